@@ -1,0 +1,130 @@
+#include "display/surface.h"
+
+#include <cmath>
+
+#include "frame/run_time_error.h"
+
+namespace morvane::display {
+
+void Raster::Fill(ColourIndex colour) {
+  for (auto& pixel : pixels_) pixel.store(colour, std::memory_order_relaxed);
+}
+
+std::int16_t Surface::Round16(long double value) {
+  // llrintl rounds in the current mode, which is to nearest with ties to even.
+  const long long rounded = std::llrint(value);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(rounded));
+}
+
+void Surface::PlotWithoutScreen() {
+  frame::RaiseNumbered(frame::kIllegalFunctionCall, __builtin_return_address(0));
+}
+
+void Surface::SetKeyLegend(std::int16_t state) {
+  // Only the off state is used; the legend is off from process start, so nothing changes on screen.
+  state_.keyLegendOn = state != 0;
+}
+
+[[gnu::noinline]] void Surface::SetScreenMode(std::uint8_t mode) {
+  const void* callSite = __builtin_return_address(0);
+  if (mode != kGraphicsMode || !screen_.Open()) frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
+  if (state_.mode == kGraphicsMode) return;  // already in force with the same pages: keep the picture
+
+  raster_.Fill(0);
+  NoteChange();
+  state_.mode = kGraphicsMode;
+  state_.viewLeft = 0;
+  state_.viewTop = 0;
+  state_.viewRight = kColumns - 1;
+  state_.viewBottom = kRows - 1;
+  state_.windowOn = false;
+  state_.windowYDown = false;
+  state_.backColour = 0;
+  if (startUpTextRows_ == 43) {
+    state_.textRows = 43;
+    state_.cellHeight = 8;
+  } else {
+    state_.textRows = 25;
+    state_.cellHeight = 14;
+  }
+  state_.textColumns = 80;
+  state_.cursorRow = 1;
+  state_.cursorColumn = 1;
+  ResetLastPointToCentre();
+}
+
+void Surface::ResetLastPointToCentre() {
+  const auto column = static_cast<std::int16_t>(
+      state_.viewLeft + (state_.viewRight - state_.viewLeft + 1) / 2);
+  const auto row = static_cast<std::int16_t>(
+      state_.viewTop + (state_.viewBottom - state_.viewTop + 1) / 2);
+  state_.lastPixel = PixelPosition{column, row};
+  if (state_.windowOn) {
+    state_.lastWorldX = state_.xMin + (column - state_.viewLeft) / state_.xScale;
+    state_.lastWorldY = state_.windowYDown ? state_.yMin + (row - state_.viewTop) / state_.yScale
+                                           : state_.yMax - (row - state_.viewTop) / state_.yScale;
+  } else {
+    state_.lastWorldX = column;
+    state_.lastWorldY = row;
+  }
+}
+
+void Surface::ClearScreen() {
+  // The viewport is always the whole raster in this system.
+  raster_.Fill(state_.backColour);
+  NoteChange();
+  ResetLastPointToCentre();
+  state_.cursorRow = 1;
+  state_.cursorColumn = 1;
+}
+
+[[gnu::noinline]] void Surface::SetWorldWindow(float x1, float y1, float x2, float y2,
+                                               std::int16_t yDown) {
+  const void* callSite = __builtin_return_address(0);
+  state_.windowOn = false;
+  state_.windowYDown = false;
+  if (state_.mode == kTextMode) frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
+  if (x1 == x2 || y1 == y2) frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
+
+  state_.xMin = std::fmin(x1, x2);
+  state_.xMax = std::fmax(x1, x2);
+  state_.yMin = std::fmin(y1, y2);
+  state_.yMax = std::fmax(y1, y2);
+  // Difference and quotient at 64-bit significand, the quotient then kept as binary64.
+  const long double width = static_cast<long double>(state_.xMax) - state_.xMin;
+  const long double height = static_cast<long double>(state_.yMax) - state_.yMin;
+  state_.xScale = static_cast<double>((state_.viewRight - state_.viewLeft) / width);
+  state_.yScale = static_cast<double>((state_.viewBottom - state_.viewTop) / height);
+  state_.windowYDown = yDown != 0;
+  state_.windowOn = true;
+  // The last point keeps its pixel and takes this window's world position.
+  const PixelPosition pixel = state_.lastPixel;
+  state_.lastWorldX = state_.xMin + (pixel.column - state_.viewLeft) / state_.xScale;
+  state_.lastWorldY = state_.windowYDown
+                          ? state_.yMin + (pixel.row - state_.viewTop) / state_.yScale
+                          : state_.yMax - (pixel.row - state_.viewTop) / state_.yScale;
+}
+
+[[gnu::noinline]] void Surface::PlotPoint(std::int16_t x, std::int16_t y, std::int16_t colour) {
+  if (state_.mode == kTextMode) {
+    frame::RaiseNumbered(frame::kIllegalFunctionCall, __builtin_return_address(0));
+  }
+  const WorldPoint world{static_cast<float>(x), static_cast<float>(y)};
+  const PixelPosition pixel = state_.windowOn
+                                  ? Map(world)
+                                  : PixelPosition{Add16(state_.viewLeft, x), Add16(state_.viewTop, y)};
+  Plot(world, pixel, colour);
+}
+
+void Surface::ReturnToTextScreen() {
+  state_.mode = kTextMode;
+  state_.windowOn = false;
+  state_.windowYDown = false;
+  state_.viewLeft = 0;
+  state_.viewTop = 0;
+  state_.viewRight = kColumns - 1;
+  state_.viewBottom = kRows - 1;
+  state_.keyLegendOn = false;
+}
+
+}  // namespace morvane::display

@@ -1,0 +1,194 @@
+// The 640 x 350, 16-colour display surface: the raster, the world window, point plotting and the text
+// grid's cursor.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "display/world_point.h"
+
+namespace morvane::display {
+
+inline constexpr int kColumns = 640;
+inline constexpr int kRows = 350;
+inline constexpr std::uint8_t kGraphicsMode = 9;
+inline constexpr std::uint8_t kTextMode = 0;
+
+// The pixels, written by the program's thread and read by a presenting thread: every pixel is an
+// atomic byte, so a reader sees each write at once and the sharing is race-free.
+class Raster {
+ public:
+  ColourIndex At(int column, int row) const {
+    return pixels_[Index(column, row)].load(std::memory_order_relaxed);
+  }
+  void Set(int column, int row, ColourIndex colour) {
+    pixels_[Index(column, row)].store(colour, std::memory_order_relaxed);
+  }
+  void Fill(ColourIndex colour);
+
+ private:
+  static constexpr std::size_t Index(int column, int row) {
+    return static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(column);
+  }
+  std::array<std::atomic<ColourIndex>, static_cast<std::size_t>(kColumns) * kRows> pixels_{};
+};
+
+// What the surface needs of the host's display.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Show the raster (screen mode 9). False when the host cannot show a 640 x 350 picture.
+  virtual bool Open() = 0;
+  // Called when the plot budget is spent; returns the next budget (plots until the next call).
+  // Hosts pace or sample the picture here.
+  virtual std::uint64_t PlotBudgetSpent() { return kUnlimitedPlots; }
+
+  static constexpr std::uint64_t kUnlimitedPlots = ~std::uint64_t{0};
+};
+
+// Every PlotPoint call, drawn or not, for hosts that record them.
+struct PlotRecord {
+  WorldPoint world;           // the position as given, converted to binary32
+  std::int16_t colour = 0;    // the colour argument as given
+  std::int16_t column = 0;    // the mapped pixel
+  std::int16_t row = 0;
+  bool drawn = false;
+};
+
+class PlotObserver {
+ public:
+  virtual ~PlotObserver() = default;
+  virtual void Plotted(const PlotRecord& record) = 0;
+};
+
+struct PixelPosition {
+  std::int16_t column = 0;
+  std::int16_t row = 0;
+};
+
+struct SurfaceState {
+  std::uint8_t mode = kTextMode;
+  std::int16_t viewLeft = 0;
+  std::int16_t viewTop = 0;
+  std::int16_t viewRight = kColumns - 1;
+  std::int16_t viewBottom = kRows - 1;
+  bool windowOn = false;
+  bool windowYDown = false;
+  double xMin = 0.0;
+  double xMax = 0.0;
+  double yMin = 0.0;
+  double yMax = 0.0;
+  double xScale = 0.0;
+  double yScale = 0.0;
+  ColourIndex backColour = 0;
+  bool keyLegendOn = false;
+  std::uint8_t cursorRow = 1;
+  std::uint8_t cursorColumn = 1;
+  // The text grid: 80 columns by 25 rows of 8 x 14 cells, or 43 rows of 8 x 8 cells when the text
+  // screen in use before mode 9 had 43 rows.
+  std::uint8_t textColumns = 80;
+  std::uint8_t textRows = 25;
+  std::uint8_t cellHeight = 14;
+  // The last point referenced, as pixel and as world position.
+  PixelPosition lastPixel{};
+  double lastWorldX = 0.0;
+  double lastWorldY = 0.0;
+};
+
+class Surface {
+ public:
+  explicit Surface(Screen& screen) : screen_(screen) {}
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  void SetKeyLegend(std::int16_t state);
+  void SetScreenMode(std::uint8_t mode);
+  void ClearScreen();
+  void SetWorldWindow(float x1, float y1, float x2, float y2, std::int16_t yDown);
+
+  void PlotPoint(WorldPoint position, std::int16_t colour) {
+    if (state_.mode == kTextMode) [[unlikely]] PlotWithoutScreen();
+    const PixelPosition pixel = Map(position);
+    Plot(position, pixel, colour);
+  }
+  void PlotPoint(std::int16_t x, std::int16_t y, std::int16_t colour);
+
+  // The pixel that a world position lands on (16-bit reduced), through the window if one is in force.
+  PixelPosition Map(WorldPoint position) const {
+    if (state_.windowOn) [[likely]] return MapThroughWindow(position);
+    return PixelPosition{Add16(state_.viewLeft, Round16(position.x)),
+                         Add16(state_.viewTop, Round16(position.y))};
+  }
+
+  // The screen mode of the text screen in use at start decides the grid of mode 9.
+  void SetStartUpTextRows(int rows) { startUpTextRows_ = rows; }
+  // The display goes back to the text screen (the frame's restore).
+  void ReturnToTextScreen();
+
+  const SurfaceState& state() const { return state_; }
+  SurfaceState& mutable_state() { return state_; }
+  const Raster& raster() const { return raster_; }
+  Raster& raster() { return raster_; }
+  Screen& screen() { return screen_; }
+
+  // Counts every change to the raster; a presenter compares it to see whether to draw again.
+  std::uint64_t changes() const { return changes_.load(std::memory_order_relaxed); }
+  void NoteChange() { changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
+  void set_observer(PlotObserver* observer) { observer_ = observer; }
+  void set_plot_budget(std::uint64_t plots) { plotBudget_ = plots; }
+
+  // Rounds to nearest, ties to even, and reduces to signed 16 bits.
+  static std::int16_t Round16(long double value);
+  static std::int16_t Add16(std::int16_t a, std::int16_t b) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
+  }
+
+ private:
+  PixelPosition MapThroughWindow(WorldPoint position) const {
+    const long double x = position.x;
+    const long double y = position.y;
+    const long double column = (x - state_.xMin) * static_cast<long double>(state_.xScale);
+    const long double row = state_.windowYDown
+                                ? (y - state_.yMin) * static_cast<long double>(state_.yScale)
+                                : (state_.yMax - y) * static_cast<long double>(state_.yScale);
+    return PixelPosition{Add16(state_.viewLeft, Round16(column)),
+                         Add16(state_.viewTop, Round16(row))};
+  }
+
+  void Plot(WorldPoint world, PixelPosition pixel, std::int16_t colour) {
+    state_.lastPixel = pixel;
+    state_.lastWorldX = world.x;
+    state_.lastWorldY = world.y;
+    const bool drawn = pixel.column >= state_.viewLeft && pixel.column <= state_.viewRight &&
+                       pixel.row >= state_.viewTop && pixel.row <= state_.viewBottom;
+    if (drawn) {
+      raster_.Set(pixel.column, pixel.row, DrawnColour(colour));
+      NoteChange();
+    }
+    if (observer_ != nullptr) [[unlikely]] {
+      observer_->Plotted(PlotRecord{world, colour, pixel.column, pixel.row, drawn});
+    }
+    if (--plotBudget_ == 0) [[unlikely]] plotBudget_ = screen_.PlotBudgetSpent();
+  }
+
+  // Only the low 8 bits count; 16 to 255 draw as 15.
+  static ColourIndex DrawnColour(std::int16_t colour) {
+    const auto low = static_cast<std::uint8_t>(colour);
+    return low > 15 ? ColourIndex{15} : low;
+  }
+
+  void ResetLastPointToCentre();
+  [[noreturn, gnu::noinline, gnu::cold]] static void PlotWithoutScreen();
+
+  Screen& screen_;
+  SurfaceState state_{};
+  Raster raster_{};
+  std::atomic<std::uint64_t> changes_{0};
+  PlotObserver* observer_ = nullptr;
+  std::uint64_t plotBudget_ = Screen::kUnlimitedPlots;
+  int startUpTextRows_ = 25;
+};
+
+}  // namespace morvane::display

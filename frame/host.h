@@ -1,0 +1,80 @@
+// What the frame needs of the platform. Each step that has no counterpart on a host does nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/keyboard_watch.h"
+
+namespace morvane::frame {
+
+struct HostVersion {
+  int major = 0;
+  int minor = 0;
+};
+
+enum class FloatingPointMode : std::uint8_t { kCoprocessor, kSoftware };
+
+// Where a processor trap stopped the program, and what it was.
+enum class TrapKind : std::uint8_t {
+  kNone,
+  kDivideByZero,       // floating-point or integer division by zero
+  kOverflow,           // invalid operation or overflow
+};
+struct Trap {
+  TrapKind kind = TrapKind::kNone;
+  const void* address = nullptr;  // the faulting instruction
+};
+
+// The text screen in use at start.
+struct StartUpDisplay {
+  int textRows = 25;
+  bool cursorOnLastRow = false;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Start-up, in the order the frame calls them.
+  virtual HostVersion Version() = 0;
+  virtual void GiveBackMemory() {}
+  // Environment strings, "NAME=value", ending with a null pointer.
+  virtual const char* const* Environment() = 0;
+  virtual bool HasCoprocessor() { return true; }
+  // Load the control word 0x1332 (and the matching exception mask for the other unit) for the
+  // program's thread. False when taking over the exception interrupt fails.
+  virtual bool SetUpFloatingPoint(FloatingPointMode mode) = 0;
+  virtual void ShutDownFloatingPoint() {}
+  virtual void InstallTraps() {}
+  virtual void RemoveTraps() {}
+  virtual StartUpDisplay RecordStartUpDisplay() { return {}; }
+  virtual bool StandardOutputIsConsole() = 0;
+  virtual bool StandardInputIsConsole() = 0;
+  virtual void SaveAndDisableBreakChecking() {}
+  virtual void RestoreBreakChecking() {}
+
+  // Runs the program; returns when a processor trap stopped it (C++ exceptions pass through).
+  virtual Trap RunWithTraps(void (*program)(void*), void* context) = 0;
+
+  // The keyboard watch: installed by the first statement check, removed at the end of the run.
+  virtual void InstallKeyboardWatch(KeyboardWatch& watch) = 0;
+  virtual void RemoveKeyboardWatch() = 0;
+  virtual void DiscardTypeAhead() = 0;
+  // Waits a little for the next keyboard event (wakes early when one is recorded).
+  virtual void WaitForKeyboardEvent() = 0;
+  // The busy pause before the key prompt's wait.
+  virtual void BusyPause() {}
+  // Waits for one key and reads it without echo.
+  virtual void WaitForKey() = 0;
+  // False when there is nothing left to show a key prompt on (the window was closed).
+  virtual bool CanShowKeyPrompt() { return true; }
+
+  // Console output: standard output, one character at a time.
+  virtual void ConsoleOut(char c) = 0;
+  virtual void FlushConsole() {}
+
+  // The display goes back to the text screen in use at start.
+  virtual void RestoreDisplay() {}
+};
+
+}  // namespace morvane::frame

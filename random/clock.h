@@ -1,0 +1,52 @@
+// The time of day that feeds the generator.
+#pragma once
+
+#include <cstdint>
+
+namespace morvane::random {
+
+inline constexpr std::uint32_t kHundredthsPerDay = 8640000;
+
+// A local time-of-day reading as the host gives it.
+struct ClockReading {
+  std::uint8_t hours = 0;       // 0-23
+  std::uint8_t minutes = 0;     // 0-59
+  std::uint8_t seconds = 0;     // 0-59
+  std::uint8_t hundredths = 0;  // 0-99
+};
+
+constexpr std::uint32_t HundredthsSinceMidnight(ClockReading r) {
+  return ((static_cast<std::uint32_t>(r.hours) * 60 + r.minutes) * 60 + r.seconds) * 100 +
+         r.hundredths;
+}
+
+constexpr ClockReading ReadingFromHundredths(std::uint32_t hundredths) {
+  hundredths %= kHundredthsPerDay;
+  ClockReading r;
+  r.hundredths = static_cast<std::uint8_t>(hundredths % 100);
+  const std::uint32_t seconds = hundredths / 100;
+  r.seconds = static_cast<std::uint8_t>(seconds % 60);
+  r.minutes = static_cast<std::uint8_t>(seconds / 60 % 60);
+  r.hours = static_cast<std::uint8_t>(seconds / 3600);
+  return r;
+}
+
+// Seconds since midnight as binary32: the exact integer count of hundredths divided by 100, rounded
+// once to nearest.
+float TimeOfDayFromHundredths(std::uint32_t hundredths);
+
+inline float TimeOfDayFromReading(ClockReading r) {
+  return TimeOfDayFromHundredths(HundredthsSinceMidnight(r));
+}
+
+// Where readings come from: the host's clock, or a scripted one.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual ClockReading Read() = 0;
+};
+
+// TimeOfDay: read the clock and convert.
+inline float TimeOfDay(Clock& clock) { return TimeOfDayFromReading(clock.Read()); }
+
+}  // namespace morvane::random

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+
+#include "display/palette.h"
+#include "display/surface.h"
+#include "frame/run_time_error.h"
+
+namespace morvane::display {
+namespace {
+
+class FakeScreen : public Screen {
+ public:
+  bool Open() override {
+    ++opens;
+    return canShow;
+  }
+  bool canShow = true;
+  int opens = 0;
+};
+
+// A surface in mode 9 with the walker program's window.
+class SurfaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    surface->SetScreenMode(kGraphicsMode);
+    surface->ClearScreen();
+    surface->SetWorldWindow(-99.0f, 100.0f, 219.0f, -99.0f, 0);
+  }
+  static std::uint8_t RaisedNumber(auto&& operation) {
+    try {
+      operation();
+    } catch (const frame::RunTimeError& error) {
+      return error.number;
+    }
+    return 0;
+  }
+
+  FakeScreen screen;
+  std::unique_ptr<Surface> surface = std::make_unique<Surface>(screen);
+};
+
+TEST(Palette, RgbOfEveryEntry) {
+  const std::uint32_t rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(PaletteArgb(static_cast<ColourIndex>(i)), 0xFF000000u | rgb[i]) << i;
+  }
+}
+
+TEST_F(SurfaceTest, SystemWindowScales) {
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(surface->state().xScale), 0x400013521CFB2B79u);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(surface->state().yScale), 0x3FFC0F6FEB6AC61Cu);
+  EXPECT_EQ(surface->state().xMin, -99.0);
+  EXPECT_EQ(surface->state().yMax, 100.0);
+}
+
+struct MapCase {
+  float x, y;
+  int column, row;
+};
+
+TEST_F(SurfaceTest, WindowMapping) {
+  const MapCase cases[] = {
+      {0, 0, 199, 175},        {100, 0, 400, 175},       {0, 100, 199, 0},
+      {-99, 100, 0, 0},        {219, 100, 639, 0},       {-99, -99, 0, 349},
+      {219, -99, 639, 349},    {-100, 0, -2, 175},       {0, -100, 199, 351},
+      {0, 101, 199, -2},       {399, 399, 1001, -524},   {-0.0f, 0, 199, 175},
+      // Half a pixel beyond an edge.
+      {0, 100.285f, 199, 0},   {0, 100.3f, 199, -1},     {-99.2487f, 0, 0, 175},
+      {-99.25f, 0, -1, 175},   {219.2487f, 0, 639, 175}, {219.25f, 0, 640, 175},
+      {0, -99.285f, 199, 349}, {0, -99.3f, 199, 350},
+  };
+  for (const MapCase& c : cases) {
+    const PixelPosition p = surface->Map({c.x, c.y});
+    EXPECT_EQ(p.column, c.column) << c.x << "," << c.y;
+    EXPECT_EQ(p.row, c.row) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(SurfaceTest, CornerOrderMakesNoDifference) {
+  Surface other(screen);
+  other.SetScreenMode(kGraphicsMode);
+  other.SetWorldWindow(-99.0f, -99.0f, 219.0f, 100.0f, 0);
+  for (float v : {-99.0f, -12.5f, 0.0f, 57.25f, 100.0f}) {
+    EXPECT_EQ(other.Map({v, v}).column, surface->Map({v, v}).column);
+    EXPECT_EQ(other.Map({v, v}).row, surface->Map({v, v}).row);
+  }
+}
+
+TEST_F(SurfaceTest, TiesGoToEven) {
+  // 1,278 by 698 units: both scales exactly 0.5.
+  surface->SetWorldWindow(0.0f, 0.0f, 1278.0f, 698.0f, 1);
+  EXPECT_EQ(surface->state().xScale, 0.5);
+  EXPECT_EQ(surface->state().yScale, 0.5);
+  const int expected[] = {0, 2, 2, 4};
+  const float xs[] = {1, 3, 5, 7};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(surface->Map({xs[i], xs[i]}).column, expected[i]);
+    EXPECT_EQ(surface->Map({xs[i], xs[i]}).row, expected[i]);  // y down
+  }
+  EXPECT_EQ(Surface::Round16(-0.5L), 0);
+  EXPECT_EQ(Surface::Round16(1.5L), 2);
+  EXPECT_EQ(Surface::Round16(2.5L), 2);
+}
+
+TEST_F(SurfaceTest, SixteenBitReduction) {
+  EXPECT_EQ(Surface::Round16(65536.0L + 3), 3);
+  EXPECT_EQ(Surface::Round16(32768.0L), -32768);
+  EXPECT_EQ(Surface::Round16(-32769.0L), 32767);
+}
+
+TEST_F(SurfaceTest, PlotColoursAndOverwrite) {
+  surface->PlotPoint(WorldPoint{0, 0}, 20);  // 16 to 255 draw white
+  EXPECT_EQ(surface->raster().At(199, 175), 15);
+  surface->PlotPoint(WorldPoint{0, 0}, 256);  // low 8 bits are 0: black
+  EXPECT_EQ(surface->raster().At(199, 175), 0);
+  surface->PlotPoint(std::int16_t{0}, std::int16_t{0}, 12);  // the integer form maps the same
+  EXPECT_EQ(surface->raster().At(199, 175), 12);
+  surface->PlotPoint(WorldPoint{0, 0}, 9);
+  EXPECT_EQ(surface->raster().At(199, 175), 9);  // the later plot wins
+  EXPECT_EQ(surface->state().lastPixel.column, 199);
+  surface->PlotPoint(WorldPoint{-100, 0}, 14);  // outside: nothing drawn, no error
+  EXPECT_EQ(surface->state().lastPixel.column, -2);
+}
+
+TEST_F(SurfaceTest, NoWindowUsesPixelPositions) {
+  Surface plain(screen);
+  plain.SetScreenMode(kGraphicsMode);
+  plain.PlotPoint(std::int16_t{3}, std::int16_t{4}, 14);
+  EXPECT_EQ(plain.raster().At(3, 4), 14);
+  plain.PlotPoint(WorldPoint{5.5f, 6.5f}, 10);  // ties to even: (6, 6)
+  EXPECT_EQ(plain.raster().At(6, 6), 10);
+}
+
+TEST_F(SurfaceTest, ModeSetAndClear) {
+  surface->PlotPoint(WorldPoint{0, 0}, 15);
+  surface->SetScreenMode(kGraphicsMode);  // already in force: the picture stays
+  EXPECT_EQ(surface->raster().At(199, 175), 15);
+  EXPECT_TRUE(surface->state().windowOn);
+  surface->ClearScreen();  // the window stays in force
+  EXPECT_EQ(surface->raster().At(199, 175), 0);
+  EXPECT_TRUE(surface->state().windowOn);
+  EXPECT_EQ(surface->state().lastPixel.column, 320);
+  EXPECT_EQ(surface->state().lastPixel.row, 175);
+  surface->PlotPoint(WorldPoint{100, 0}, 14);
+  EXPECT_EQ(surface->raster().At(400, 175), 14);
+}
+
+TEST_F(SurfaceTest, ErrorFiveCases) {
+  FakeScreen none;
+  none.canShow = false;
+  Surface text(none);
+  EXPECT_EQ(RaisedNumber([&] { text.PlotPoint(WorldPoint{0, 0}, 15); }), 5);
+  EXPECT_EQ(RaisedNumber([&] { text.PlotPoint(std::int16_t{0}, std::int16_t{0}, 15); }), 5);
+  EXPECT_EQ(RaisedNumber([&] { text.SetWorldWindow(0, 0, 1, 1, 0); }), 5);
+  EXPECT_EQ(RaisedNumber([&] { text.SetScreenMode(kGraphicsMode); }), 5);
+  EXPECT_EQ(text.state().mode, kTextMode);  // unchanged
+  text.SetKeyLegend(0);                     // works in every state
+
+  EXPECT_EQ(RaisedNumber([&] { surface->SetWorldWindow(1, 0, 1, 5, 0); }), 5);
+  EXPECT_FALSE(surface->state().windowOn);  // the window is then off
+  EXPECT_EQ(RaisedNumber([&] { surface->SetWorldWindow(0, 2, 1, 2, 0); }), 5);
+}
+
+TEST_F(SurfaceTest, ErrorsNameTheirCallSite) {
+  FakeScreen none;
+  none.canShow = false;
+  Surface text(none);
+  auto site = [&](auto&& operation) -> const void* {
+    try {
+      operation();
+    } catch (const frame::RunTimeError& error) {
+      return error.callSite;
+    }
+    return nullptr;
+  };
+  const void* a = site([&] { text.SetScreenMode(kGraphicsMode); });
+  const void* b = site([&] { text.SetScreenMode(kGraphicsMode); });
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(a, b);  // two call sites, two positions
+}
+
+}  // namespace
+}  // namespace morvane::display

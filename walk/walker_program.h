@@ -1,0 +1,35 @@
+// The walker program: the numbered lines of the demonstration.
+#pragma once
+
+#include <array>
+
+#include "display/surface.h"
+#include "display/world_point.h"
+#include "frame/statement_check.h"
+#include "random/clock.h"
+#include "random/generator.h"
+
+namespace morvane::walk {
+
+// The program's variables, all binary32, zero when the routine starts.
+struct ProgramVariables {
+  display::WorldPoint walker{};
+  std::array<display::WorldPoint, 5> trail{};  // trail[0] is slot 1, the most recent
+  float launchAngle = 0.0f;
+  float stepDraw = 0.0f;
+};
+
+// Everything the program calls.
+struct Machine {
+  display::Surface& surface;
+  random::Generator& generator;
+  random::Clock& clock;
+  frame::StatementChecker& checker;
+  ProgramVariables& variables;
+};
+
+// Sets up the scene and releases walkers for ever; it ends only through the frame (a break or a
+// raised error), never by returning.
+[[noreturn]] void WalkerProgram(Machine& machine);
+
+}  // namespace morvane::walk
