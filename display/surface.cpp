@@ -27,8 +27,10 @@ void Surface::SetKeyLegend(std::int16_t state) {
 
 [[gnu::noinline]] void Surface::SetScreenMode(std::uint8_t mode) {
   const void* callSite = __builtin_return_address(0);
-  if (mode != kGraphicsMode || !screen_.Open()) frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
-  if (state_.mode == kGraphicsMode) return;  // already in force with the same pages: keep the picture
+  if (mode != kGraphicsMode || !screen_.Open())
+    frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
+  if (state_.mode == kGraphicsMode)
+    return;  // already in force with the same pages: keep the picture
 
   raster_.Fill(0);
   NoteChange();
@@ -54,10 +56,10 @@ void Surface::SetKeyLegend(std::int16_t state) {
 }
 
 void Surface::ResetLastPointToCentre() {
-  const auto column = static_cast<std::int16_t>(
-      state_.viewLeft + (state_.viewRight - state_.viewLeft + 1) / 2);
-  const auto row = static_cast<std::int16_t>(
-      state_.viewTop + (state_.viewBottom - state_.viewTop + 1) / 2);
+  const auto column =
+      static_cast<std::int16_t>(state_.viewLeft + (state_.viewRight - state_.viewLeft + 1) / 2);
+  const auto row =
+      static_cast<std::int16_t>(state_.viewTop + (state_.viewBottom - state_.viewTop + 1) / 2);
   state_.lastPixel = PixelPosition{column, row};
   if (state_.windowOn) {
     state_.lastWorldX = state_.xMin + (column - state_.viewLeft) / state_.xScale;
@@ -110,9 +112,9 @@ void Surface::ClearScreen() {
     frame::RaiseNumbered(frame::kIllegalFunctionCall, __builtin_return_address(0));
   }
   const WorldPoint world{static_cast<float>(x), static_cast<float>(y)};
-  const PixelPosition pixel = state_.windowOn
-                                  ? Map(world)
-                                  : PixelPosition{Add16(state_.viewLeft, x), Add16(state_.viewTop, y)};
+  const PixelPosition pixel =
+      state_.windowOn ? Map(world)
+                      : PixelPosition{Add16(state_.viewLeft, x), Add16(state_.viewTop, y)};
   Plot(world, pixel, colour);
 }
 

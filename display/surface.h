@@ -1,5 +1,5 @@
-// The 640 x 350, 16-colour display surface: the raster, the world window, point plotting and the text
-// grid's cursor.
+// The 640 x 350, 16-colour display surface: the raster, the world window, point plotting and the
+// text grid's cursor.
 #pragma once
 
 #include <array>
@@ -49,9 +49,9 @@ class Screen {
 
 // Every PlotPoint call, drawn or not, for hosts that record them.
 struct PlotRecord {
-  WorldPoint world;           // the position as given, converted to binary32
-  std::int16_t colour = 0;    // the colour argument as given
-  std::int16_t column = 0;    // the mapped pixel
+  WorldPoint world;         // the position as given, converted to binary32
+  std::int16_t colour = 0;  // the colour argument as given
+  std::int16_t column = 0;  // the mapped pixel
   std::int16_t row = 0;
   bool drawn = false;
 };
@@ -108,15 +108,18 @@ class Surface {
   void SetWorldWindow(float x1, float y1, float x2, float y2, std::int16_t yDown);
 
   void PlotPoint(WorldPoint position, std::int16_t colour) {
-    if (state_.mode == kTextMode) [[unlikely]] PlotWithoutScreen();
+    if (state_.mode == kTextMode) [[unlikely]]
+      PlotWithoutScreen();
     const PixelPosition pixel = Map(position);
     Plot(position, pixel, colour);
   }
   void PlotPoint(std::int16_t x, std::int16_t y, std::int16_t colour);
 
-  // The pixel that a world position lands on (16-bit reduced), through the window if one is in force.
+  // The pixel that a world position lands on (16-bit reduced), through the window if one is in
+  // force.
   PixelPosition Map(WorldPoint position) const {
-    if (state_.windowOn) [[likely]] return MapThroughWindow(position);
+    if (state_.windowOn) [[likely]]
+      return MapThroughWindow(position);
     return PixelPosition{Add16(state_.viewLeft, Round16(position.x)),
                          Add16(state_.viewTop, Round16(position.y))};
   }
@@ -134,7 +137,9 @@ class Surface {
 
   // Counts every change to the raster; a presenter compares it to see whether to draw again.
   std::uint64_t changes() const { return changes_.load(std::memory_order_relaxed); }
-  void NoteChange() { changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+  void NoteChange() {
+    changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
 
   void set_observer(PlotObserver* observer) { observer_ = observer; }
   void set_plot_budget(std::uint64_t plots) { plotBudget_ = plots; }
@@ -170,7 +175,8 @@ class Surface {
     if (observer_ != nullptr) [[unlikely]] {
       observer_->Plotted(PlotRecord{world, colour, pixel.column, pixel.row, drawn});
     }
-    if (--plotBudget_ == 0) [[unlikely]] plotBudget_ = screen_.PlotBudgetSpent();
+    if (--plotBudget_ == 0) [[unlikely]]
+      plotBudget_ = screen_.PlotBudgetSpent();
   }
 
   // Only the low 8 bits count; 16 to 255 draw as 15.

@@ -14,6 +14,8 @@ int Frame::StartUp(void (*program)(void* context), void* context) {
   }
 }
 
-void Frame::RequestTermination(int exitCode) { (void)exitCode; }
+void Frame::RequestTermination(int exitCode) {
+  (void)exitCode;
+}
 
 }  // namespace morvane::frame

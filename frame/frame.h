@@ -16,8 +16,8 @@ class Frame : public StatementChecker {
  public:
   Frame(Host& host, display::Surface& surface) : host_(host), surface_(surface) {}
 
-  // StartUp: the start-up sequence, then the program, then the end-of-run sequence. Returns the exit
-  // code that Terminate hands to the host.
+  // StartUp: the start-up sequence, then the program, then the end-of-run sequence. Returns the
+  // exit code that Terminate hands to the host.
   int StartUp(void (*program)(void* context), void* context);
 
   // Asynchronous requests from the host (signal-safe: they only set atomic flags).

@@ -17,8 +17,8 @@ enum class FloatingPointMode : std::uint8_t { kCoprocessor, kSoftware };
 // Where a processor trap stopped the program, and what it was.
 enum class TrapKind : std::uint8_t {
   kNone,
-  kDivideByZero,       // floating-point or integer division by zero
-  kOverflow,           // invalid operation or overflow
+  kDivideByZero,  // floating-point or integer division by zero
+  kOverflow,      // invalid operation or overflow
 };
 struct Trap {
   TrapKind kind = TrapKind::kNone;

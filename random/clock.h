@@ -47,6 +47,8 @@ class Clock {
 };
 
 // TimeOfDay: read the clock and convert.
-inline float TimeOfDay(Clock& clock) { return TimeOfDayFromReading(clock.Read()); }
+inline float TimeOfDay(Clock& clock) {
+  return TimeOfDayFromReading(clock.Read());
+}
 
 }  // namespace morvane::random

@@ -42,8 +42,12 @@ enum Colour : std::int16_t {
 };
 
 // Values are loaded at 64-bit significand and rounded to binary32 only when stored.
-long double Wide(float value) { return value; }
-float Store(long double value) { return static_cast<float>(value); }
+long double Wide(float value) {
+  return value;
+}
+float Store(long double value) {
+  return static_cast<float>(value);
+}
 
 class Program {
  public:
@@ -112,8 +116,8 @@ class Program {
     checker_.Check(30);
     const float draw = ReseedAndDraw();
     v_.launchAngle = Store(Wide(draw) * Wide(kAngleScale));
-    v_.walker.x = Store(cosl(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
-    v_.walker.y = Store(sinl(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
+    v_.walker.x = Store(std::cos(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
+    v_.walker.y = Store(std::sin(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
     surface_.PlotPoint(v_.walker, kYellow);
     v_.trail[0] = v_.walker;  // slots 2 to 5 keep the previous walker's positions
   }
@@ -164,13 +168,14 @@ class Program {
 
   void Line183DrawAndShift() {
     checker_.Check(183);
-    static constexpr std::array<std::int16_t, 5> kTrailColours = {kLightRed, kLightGreen, kLightBlue,
-                                                                   kBlue, kBlack};
+    static constexpr std::array<std::int16_t, 5> kTrailColours = {kLightRed, kLightGreen,
+                                                                  kLightBlue, kBlue, kBlack};
     surface_.PlotPoint(v_.walker, kYellow);
     for (std::size_t slot = 0; slot < v_.trail.size(); ++slot) {
       surface_.PlotPoint(v_.trail[slot], kTrailColours[slot]);
     }
-    for (std::size_t slot = v_.trail.size() - 1; slot > 0; --slot) v_.trail[slot] = v_.trail[slot - 1];
+    for (std::size_t slot = v_.trail.size() - 1; slot > 0; --slot)
+      v_.trail[slot] = v_.trail[slot - 1];
     v_.trail[0] = v_.walker;
   }
 
@@ -188,6 +193,8 @@ class Program {
 
 }  // namespace
 
-void WalkerProgram(Machine& machine) { Program(machine).Run(); }
+void WalkerProgram(Machine& machine) {
+  Program(machine).Run();
+}
 
 }  // namespace morvane::walk
