@@ -1,0 +1,64 @@
+// morvane: the walk in a desktop window.
+#include <cstdio>
+#include <cstring>
+
+#include "app/morvane/window_only_host.h"
+#include "display/surface.h"
+#include "frame/frame.h"
+#include "host/clock/live_clock.h"
+#include "host/sdl/sdl_window.h"
+#include "random/generator.h"
+#include "walk/walker_program.h"
+
+namespace {
+
+constexpr int kUsageExit = 2;
+
+constexpr const char* kHelp =
+    "Usage: morvane [--help | --version]\n"
+    "\n"
+    "Shows the random walk in a window. Walkers leave a circle of radius 100 around a white\n"
+    "seed point, step in eight directions with a yellow head and a fading trail, and are wiped\n"
+    "out when they leave the circle.\n"
+    "\n"
+    "Keys in the window:\n"
+    "  Ctrl+Pause or Ctrl+Scroll Lock   break: end the run (Ctrl+F9 on keyboards without them)\n"
+    "  Pause or Ctrl+Num Lock           pause: hold the walk until another key (Ctrl+F10)\n"
+    "  Alt+Enter                        full screen on and off\n"
+    "  Ctrl+F7                          4:3 picture or square pixels\n"
+    "  Ctrl+F11, Ctrl+F12, Ctrl+F5      slower, faster, back to the default pace\n"
+    "Closing the window is a break.\n";
+
+int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface) {
+  using namespace morvane;
+  app::WindowOnlyHost windowHost(window);
+  frame::Frame frame(windowHost, surface);
+  random::Generator generator;
+  host::SystemRealTime realTime;
+  host::LiveClock clock(realTime);
+  walk::ProgramVariables variables;
+  walk::Machine machine{surface, generator, clock, frame, variables};
+  return frame.StartUp(
+      [](void* context) { walk::WalkerProgram(*static_cast<walk::Machine*>(context)); }, &machine);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::printf("morvane %s\n", MORVANE_VERSION);
+      return 0;
+    }
+    std::fprintf(stderr, "morvane: unknown argument '%s'; it takes none (see morvane --help)\n",
+                 argv[1]);
+    return kUsageExit;
+  }
+  morvane::host::SdlWindow window;
+  morvane::display::Surface surface(window);
+  return window.Run(surface, [&] { return Walk(window, surface); });
+}

@@ -1,0 +1,45 @@
+// The time of day for the desktop program: the host's real-time clock in local time, stepped like
+// the PC's timer.
+#pragma once
+
+#include <cstdint>
+
+#include "random/clock.h"
+
+namespace morvane::host {
+
+struct RealTime {
+  std::int64_t seconds = 0;      // since the epoch, UTC
+  std::int64_t nanoseconds = 0;  // 0 to 999,999,999
+};
+
+// Where the real time and the local offset come from; tests step it by hand.
+class RealTimeSource {
+ public:
+  virtual ~RealTimeSource() = default;
+  virtual RealTime Now() = 0;
+  // Local time minus UTC, in seconds, at the given second.
+  virtual std::int64_t UtcOffsetSeconds(std::int64_t utcSeconds) = 0;
+};
+
+// The coarse real-time clock and the C library's local time zone.
+class SystemRealTime final : public RealTimeSource {
+ public:
+  RealTime Now() override;
+  std::int64_t UtcOffsetSeconds(std::int64_t utcSeconds) override;
+};
+
+class LiveClock final : public random::Clock {
+ public:
+  explicit LiveClock(RealTimeSource& source) : source_(source) {}
+  random::ClockReading Read() override;
+
+ private:
+  RealTimeSource& source_;
+  // The offset is worked out again only when the second changes.
+  bool offsetKnown_ = false;
+  std::int64_t offsetSecond_ = 0;
+  std::int64_t utcOffset_ = 0;
+};
+
+}  // namespace morvane::host

@@ -1,0 +1,55 @@
+// The host's side of the window's keyboard: each scan code goes to the keyboard watch first, and
+// what it passes on reaches the host's own handling, which keeps the type-ahead.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "frame/keyboard_watch.h"
+#include "host/sdl/key_translation.h"
+
+namespace morvane::host {
+
+// Keystrokes waiting to be read, as the PC's keyboard buffer holds them.
+class TypeAhead {
+ public:
+  static constexpr std::size_t kCapacity = 15;  // a full buffer drops the keystroke
+
+  void Push(std::uint8_t code);
+  bool Take();
+  void Discard();
+  // Waits up to timeout_ms for a keystroke or for Wake(); true when either came.
+  bool Wait(int timeout_ms);
+  // Ends every wait, now and later.
+  void Wake();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::uint8_t> codes_;
+  bool woken_ = false;
+};
+
+class HostKeyboard {
+ public:
+  void SetWatch(frame::KeyboardWatch* watch);
+  // One scan code, with the shift state the host keeps.
+  void OnScanByte(const ScanByte& byte);
+  TypeAhead& typeAhead() { return typeAhead_; }
+
+  // Whether the host makes a keystroke of a make code: modifiers and lock keys make none.
+  static bool MakesKeystroke(std::uint8_t prefix, std::uint8_t code);
+
+ private:
+  void HostHandles(std::uint8_t code);
+
+  std::mutex watchMutex_;  // a watch removed is never called again
+  frame::KeyboardWatch* watch_ = nullptr;
+  std::uint8_t prefix_ = 0;  // main thread only
+  TypeAhead typeAhead_;
+};
+
+}  // namespace morvane::host

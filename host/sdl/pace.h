@@ -1,0 +1,59 @@
+// How fast the window shows the walk: the walker never waits, the host sleeps when the plot budget
+// is spent so that the points appear at the chosen rate.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace morvane::host {
+
+struct PacePreset {
+  std::string_view name;
+  std::uint64_t pointsPerSecond = 0;  // 0: unpaced
+};
+
+inline constexpr std::array<PacePreset, 8> kPacePresets = {{
+    {"60", 60},
+    {"600", 600},
+    {"2000", 2000},
+    {"6000", 6000},  // a period machine
+    {"20000", 20000},
+    {"60000", 60000},
+    {"600000", 600000},
+    {"max", 0},
+}};
+inline constexpr std::size_t kDefaultPace = 3;
+
+// Plots between two budget calls: about one refresh's worth, so the walk moves smoothly.
+constexpr std::uint64_t BatchFor(std::uint64_t pointsPerSecond) {
+  if (pointsPerSecond == 0) return 1 << 16;  // unpaced: still look at the preset now and then
+  const std::uint64_t batch = pointsPerSecond / 60;
+  return batch == 0 ? 1 : batch;
+}
+
+class Pacer {
+ public:
+  // The walk thread, when the surface's plot budget is spent: sleeps as needed, returns the next
+  // budget.
+  std::uint64_t Spent();
+  std::uint64_t FirstBudget() const { return BatchFor(kPacePresets[kDefaultPace].pointsPerSecond); }
+
+  // Any thread.
+  void Step(int delta);
+  void Reset() { index_.store(kDefaultPace, std::memory_order_relaxed); }
+  const PacePreset& preset() const { return kPacePresets[index_.load(std::memory_order_relaxed)]; }
+
+ private:
+  std::atomic<std::size_t> index_{kDefaultPace};
+  // The walk thread only.
+  std::size_t pacedIndex_ = kPacePresets.size();
+  std::chrono::steady_clock::time_point start_{};
+  std::uint64_t plotted_ = 0;
+  std::uint64_t lastBatch_ = 0;
+};
+
+}  // namespace morvane::host

@@ -1,0 +1,102 @@
+// The desktop window: SDL on the main thread shows the raster about 60 times a second and takes the
+// window's events; the walk runs on its own thread and reaches the window through display::Screen
+// and WindowKeyboard.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <bitset>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "display/surface.h"
+#include "host/sdl/host_keyboard.h"
+#include "host/sdl/key_translation.h"
+#include "host/sdl/layout.h"
+#include "host/sdl/pace.h"
+#include "host/window_keyboard.h"
+
+namespace morvane::host {
+
+inline constexpr const char* kWindowTitle = "Morvane";
+
+class SdlWindow final : public display::Screen, public WindowKeyboard {
+ public:
+  SdlWindow() = default;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+  ~SdlWindow() override;
+
+  // Runs `walk` on its own thread and serves the window on this one until the walk ends; returns
+  // what the walk returned. SDL is closed again by then.
+  int Run(display::Surface& surface, const std::function<int()>& walk);
+
+  // display::Screen, on the walk thread.
+  bool Open() override;
+  std::uint64_t PlotBudgetSpent() override { return pacer_.Spent(); }
+
+  // WindowKeyboard, on the walk thread.
+  void SetWatch(frame::KeyboardWatch* watch) override { keyboard_.SetWatch(watch); }
+  void DiscardTypeAhead() override { keyboard_.typeAhead().Discard(); }
+  bool TakeKeystroke() override { return keyboard_.typeAhead().Take(); }
+  bool WaitForActivity(int timeout_ms) override;
+  bool Gone() override { return gone_.load(std::memory_order_acquire); }
+  void CloseDisplay() override;
+
+ private:
+  enum class Request : std::uint8_t { kNone, kOpen, kClose };
+
+  // Walk thread: hands a request to the main thread and waits for its answer.
+  bool Ask(Request request);
+
+  // Main thread.
+  void Serve();
+  bool OpenVideo();
+  void CloseVideo();
+  void DestroyWindow();
+  void PumpEvents();
+  void OnKey(const SDL_KeyboardEvent& key);
+  bool HostKey(const SDL_KeyboardEvent& key);
+  void UserClosed();
+  void FeedBreak();
+  void Present(bool force);
+  bool PrepareScaledTarget(const Layout& layout);
+  void UpdateTitle();
+
+  // Main thread only.
+  const display::Surface* surface_ = nullptr;
+  bool videoStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // the raster in ARGB8888, nearest
+  SDL_Texture* scaled_ = nullptr;   // the whole-number multiple, linear
+  int scaledW_ = 0;
+  int scaledH_ = 0;
+  Aspect aspect_ = Aspect::kFourByThree;
+  bool fullScreen_ = false;
+  std::uint64_t presentedChanges_ = 0;
+  bool presentedOnce_ = false;
+  KeyTranslator translator_;
+  std::bitset<SDL_NUM_SCANCODES> hostKeyHeld_{};
+  std::chrono::steady_clock::time_point lastBreakFed_{};
+  std::uint64_t titlePace_ = ~std::uint64_t{0};
+
+  // Shared between the threads, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable requestCv_;
+  std::condition_variable answerCv_;
+  Request request_ = Request::kNone;
+  bool answered_ = false;
+  bool answer_ = false;
+  bool walkDone_ = false;
+
+  std::atomic<bool> gone_{false};
+  HostKeyboard keyboard_;
+  Pacer pacer_;
+};
+
+}  // namespace morvane::host

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "host/clock/live_clock.h"
+#include "host/clock/pc_timer.h"
+
+namespace morvane::host {
+namespace {
+
+struct Hms {
+  int h, m, s, c;
+};
+
+void ExpectReading(random::ClockReading r, Hms e, const char* what) {
+  EXPECT_EQ(r.hours, e.h) << what;
+  EXPECT_EQ(r.minutes, e.m) << what;
+  EXPECT_EQ(r.seconds, e.s) << what;
+  EXPECT_EQ(r.hundredths, e.c) << what;
+}
+
+TEST(PcTimer, TicksAndHundredths) {
+  struct Case {
+    const char* what;
+    std::int64_t second;
+    std::int64_t nanoseconds;
+    std::int64_t ticks;
+    Hms reading;
+  };
+  const Case cases[] = {
+      {"midnight", 0, 0, 0, {0, 0, 0, 0}},
+      {"just before the first tick", 0, 54925000, 0, {0, 0, 0, 0}},
+      {"the first tick, 54.9254 ms", 0, 54926000, 1, {0, 0, 0, 5}},
+      {"the second tick", 0, 109851000, 2, {0, 0, 0, 10}},
+      {"one second", 1, 0, 18, {0, 0, 0, 98}},
+      {"noon: the tick that began 1.9 ms before", 43200, 0, 786521, {11, 59, 59, 98}},
+      {"an hour", 3600, 0, 65543, {0, 59, 59, 97}},
+      // The PC's count wraps at 0x1800B0, a little before the real midnight.
+      {"the last tick of the day", 86399, 999999999, kTicksPerDay - 1, {23, 59, 59, 79}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TicksSinceMidnight(c.second, c.nanoseconds), c.ticks) << c.what;
+    ExpectReading(PcReading(c.second, c.nanoseconds), c.reading, c.what);
+  }
+}
+
+TEST(PcTimer, ReadingsStepAboutEighteenTimesASecondAndNeverRunBackwards) {
+  int steps = 0;
+  std::uint32_t last = HundredthsFromTicks(0);
+  for (std::int64_t ms = 1; ms <= 1000; ++ms) {
+    const std::uint32_t now = HundredthsFromTicks(TicksSinceMidnight(7, ms * 1000000));
+    if (ms == 1) last = HundredthsFromTicks(TicksSinceMidnight(7, 0));
+    EXPECT_GE(now, last);
+    if (now != last) {
+      EXPECT_TRUE(now - last == 5 || now - last == 6) << ms;  // 5.49 hundredths a tick
+      ++steps;
+    }
+    last = now;
+  }
+  EXPECT_TRUE(steps == 18 || steps == 19);
+}
+
+TEST(PcTimer, LocalSecondOfDayWrapsBothWays) {
+  EXPECT_EQ(LocalSecondOfDay(0, 0), 0);
+  EXPECT_EQ(LocalSecondOfDay(86399, 0), 86399);
+  EXPECT_EQ(LocalSecondOfDay(86400, 0), 0);
+  EXPECT_EQ(LocalSecondOfDay(86399, 1), 0);         // an offset across midnight
+  EXPECT_EQ(LocalSecondOfDay(3600, -7200), 82800);  // west of UTC, the previous local day
+  EXPECT_EQ(LocalSecondOfDay(-1, 0), 86399);        // before the epoch
+  EXPECT_EQ(LocalSecondOfDay(1700000000, 3600), (1700000000 + 3600) % 86400);
+}
+
+TEST(PcTimer, OutOfRangeInputsStillGiveValidReadings) {
+  for (const std::int64_t ns : {std::int64_t{-1}, std::int64_t{1000000000}, std::int64_t{-5}}) {
+    const random::ClockReading r = PcReading(100, ns);
+    EXPECT_EQ(r.seconds, 39);
+    EXPECT_EQ(r.minutes, 1);
+  }
+  const random::ClockReading r = PcReading(90000, 0);
+  EXPECT_LT(r.hours, 24);
+}
+
+class SteppedTime final : public RealTimeSource {
+ public:
+  RealTime Now() override { return now; }
+  std::int64_t UtcOffsetSeconds(std::int64_t) override {
+    ++offsetLookups;
+    return offset;
+  }
+  RealTime now{};
+  std::int64_t offset = 0;
+  int offsetLookups = 0;
+};
+
+TEST(LiveClock, WorksOutTheOffsetOnlyWhenTheSecondChanges) {
+  SteppedTime time;
+  time.now = RealTime{1700000000, 0};
+  LiveClock clock(time);
+  for (int i = 0; i < 1000; ++i) {
+    time.now.nanoseconds = i * 999999;
+    clock.Read();
+  }
+  EXPECT_EQ(time.offsetLookups, 1);
+  time.now.seconds += 1;
+  clock.Read();
+  clock.Read();
+  EXPECT_EQ(time.offsetLookups, 2);
+}
+
+TEST(LiveClock, LocalTimeAcrossMidnightAndAClockSetBack) {
+  SteppedTime time;
+  LiveClock clock(time);
+  // 2023-11-14 22:13:20 UTC, at UTC+2: 00:13:20 local on the next day.
+  time.now = RealTime{1700000000, 0};
+  time.offset = 7200;
+  ExpectReading(clock.Read(), {0, 13, 19, 98}, "after local midnight");
+  // Local 23:59:59.95 the day before.
+  time.now = RealTime{1700000000 - 800 - 1, 950000000};
+  ExpectReading(clock.Read(), {23, 59, 59, 79}, "set back before midnight");
+  // Set back before the epoch, west of UTC.
+  time.now = RealTime{-86400 * 3 + 5, 500000000};
+  time.offset = -5 * 3600;
+  ExpectReading(clock.Read(), {19, 0, 5, 46}, "before the epoch");
+}
+
+}  // namespace
+}  // namespace morvane::host

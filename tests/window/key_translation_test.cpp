@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "host/sdl/key_translation.h"
+
+namespace morvane::host {
+namespace {
+
+std::vector<std::uint8_t> Codes(const ScanSequence& s) {
+  std::vector<std::uint8_t> codes;
+  for (const ScanByte& b : s) codes.push_back(b.code);
+  return codes;
+}
+
+std::vector<bool> CtrlStates(const ScanSequence& s) {
+  std::vector<bool> states;
+  for (const ScanByte& b : s) states.push_back(b.shift.ctrl);
+  return states;
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct KeyCase {
+  const char* name;
+  SDL_Scancode scancode;
+  std::uint16_t mod;
+  Bytes press;
+  Bytes release;
+};
+
+TEST(KeyTranslation, PressAndReleaseCodes) {
+  const KeyCase cases[] = {
+      {"letter a", SDL_SCANCODE_A, KMOD_NONE, {0x1E}, {0x9E}},
+      {"Ctrl+C is an ordinary key", SDL_SCANCODE_C, KMOD_LCTRL, {0x2E}, {0xAE}},
+      {"digit 0", SDL_SCANCODE_0, KMOD_NONE, {0x0B}, {0x8B}},
+      {"Escape", SDL_SCANCODE_ESCAPE, KMOD_NONE, {0x01}, {0x81}},
+      {"F12", SDL_SCANCODE_F12, KMOD_NONE, {0x58}, {0xD8}},
+      {"Ctrl+Scroll Lock", SDL_SCANCODE_SCROLLLOCK, KMOD_LCTRL, {0x46}, {0xC6}},
+      {"Num Lock", SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NONE, {0x45}, {0xC5}},
+      {"Ctrl+Num Lock", SDL_SCANCODE_NUMLOCKCLEAR, KMOD_RCTRL, {0x45}, {0xC5}},
+      {"Print Screen", SDL_SCANCODE_PRINTSCREEN, KMOD_LCTRL, {0xE0, 0x37}, {0xE0, 0xB7}},
+      {"Insert", SDL_SCANCODE_INSERT, KMOD_NONE, {0xE0, 0x52}, {0xE0, 0xD2}},
+      {"keypad Ins", SDL_SCANCODE_KP_0, KMOD_NONE, {0x52}, {0xD2}},
+      {"Caps Lock", SDL_SCANCODE_CAPSLOCK, KMOD_NONE, {0x3A}, {0xBA}},
+      {"left Ctrl", SDL_SCANCODE_LCTRL, KMOD_LCTRL, {0x1D}, {0x9D}},
+      {"right Ctrl", SDL_SCANCODE_RCTRL, KMOD_RCTRL, {0xE0, 0x1D}, {0xE0, 0x9D}},
+      {"left Shift", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, {0x2A}, {0xAA}},
+      {"right Shift", SDL_SCANCODE_RSHIFT, KMOD_RSHIFT, {0x36}, {0xB6}},
+      {"left Alt", SDL_SCANCODE_LALT, KMOD_LALT, {0x38}, {0xB8}},
+      {"right Alt", SDL_SCANCODE_RALT, KMOD_RALT, {0xE0, 0x38}, {0xE0, 0xB8}},
+      {"up arrow", SDL_SCANCODE_UP, KMOD_NONE, {0xE0, 0x48}, {0xE0, 0xC8}},
+      {"keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_NONE, {0xE0, 0x1C}, {0xE0, 0x9C}},
+      {"keypad /", SDL_SCANCODE_KP_DIVIDE, KMOD_NONE, {0xE0, 0x35}, {0xE0, 0xB5}},
+      {"F9 without Ctrl", SDL_SCANCODE_F9, KMOD_NONE, {0x43}, {0xC3}},
+      {"Ctrl+Alt+F10 is not the pause key",
+       SDL_SCANCODE_F10,
+       KMOD_LCTRL | KMOD_LALT,
+       {0x44},
+       {0xC4}},
+      {"a key the PC lacks", SDL_SCANCODE_F20, KMOD_NONE, {}, {}},
+  };
+  for (const KeyCase& c : cases) {
+    KeyTranslator t;
+    EXPECT_EQ(Codes(t.Translate(c.scancode, true, c.mod)), c.press) << c.name;
+    EXPECT_EQ(Codes(t.Translate(c.scancode, false, c.mod)), c.release) << c.name;
+  }
+}
+
+TEST(KeyTranslation, ShiftStateFollowsTheModifiers) {
+  KeyTranslator t;
+  const ScanSequence s = t.Translate(SDL_SCANCODE_X, true, KMOD_RCTRL | KMOD_LALT | KMOD_RSHIFT);
+  ASSERT_EQ(s.size, 1u);
+  EXPECT_TRUE(s.bytes[0].shift.ctrl);
+  EXPECT_TRUE(s.bytes[0].shift.alt);
+  EXPECT_TRUE(s.bytes[0].shift.shift);
+  const ScanSequence plain = t.Translate(SDL_SCANCODE_X, true, KMOD_NUM | KMOD_CAPS);
+  EXPECT_FALSE(plain.bytes[0].shift.ctrl || plain.bytes[0].shift.alt || plain.bytes[0].shift.shift);
+}
+
+TEST(KeyTranslation, CtrlPauseIsTheBreakKeyAndSendsNothingOnRelease) {
+  KeyTranslator t;
+  const ScanSequence press = t.Translate(SDL_SCANCODE_PAUSE, true, KMOD_LCTRL);
+  EXPECT_EQ(Codes(press), (Bytes{0xE0, 0x46, 0xE0, 0xC6}));
+  EXPECT_EQ(CtrlStates(press), (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(t.Translate(SDL_SCANCODE_PAUSE, false, KMOD_LCTRL).size, 0u);
+  // Ctrl+Alt+Break keeps Alt, so the watch can tell it apart.
+  EXPECT_TRUE(t.Translate(SDL_SCANCODE_PAUSE, true, KMOD_LCTRL | KMOD_LALT).bytes[1].shift.alt);
+}
+
+TEST(KeyTranslation, PauseAloneIsCtrlNumLockWithCtrlHeldBetweenItsCodes) {
+  KeyTranslator t;
+  const ScanSequence press = t.Translate(SDL_SCANCODE_PAUSE, true, KMOD_NONE);
+  EXPECT_EQ(Codes(press), (Bytes{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}));
+  EXPECT_EQ(CtrlStates(press), (std::vector<bool>{false, true, true, true, false, false}));
+  EXPECT_EQ(t.Translate(SDL_SCANCODE_PAUSE, false, KMOD_NONE).size, 0u);
+}
+
+TEST(KeyTranslation, AutoRepeatDeliversRepeatedPresses) {
+  KeyTranslator t;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Codes(t.Translate(SDL_SCANCODE_B, true, 0)), Bytes{0x30});
+  EXPECT_EQ(Codes(t.Translate(SDL_SCANCODE_B, false, 0)), Bytes{0xB0});
+}
+
+TEST(KeyTranslation, LaptopAlternativesSendTheSameSequencesAndSilentReleases) {
+  KeyTranslator t;
+  EXPECT_EQ(Codes(t.Translate(kAlternativeBreak, true, KMOD_LCTRL)),
+            (Bytes{0xE0, 0x46, 0xE0, 0xC6}));
+  const ScanSequence pause = t.Translate(kAlternativePause, true, KMOD_RCTRL);
+  EXPECT_EQ(Codes(pause), (Bytes{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}));
+  EXPECT_EQ(CtrlStates(pause), (std::vector<bool>{true, true, true, true, true, true}));
+  // Released after Ctrl: still silent, so the release cannot end the pause it started.
+  EXPECT_EQ(t.Translate(kAlternativePause, false, KMOD_NONE).size, 0u);
+  EXPECT_EQ(t.Translate(kAlternativeBreak, false, KMOD_LCTRL).size, 0u);
+  // The next plain press and release are ordinary again.
+  EXPECT_EQ(Codes(t.Translate(kAlternativePause, true, KMOD_NONE)), Bytes{0x44});
+  EXPECT_EQ(Codes(t.Translate(kAlternativePause, false, KMOD_NONE)), Bytes{0xC4});
+}
+
+TEST(KeyTranslation, EveryTableEntryIsASet1MakeCode) {
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    const Set1Key key = Set1KeyFor(static_cast<SDL_Scancode>(sc));
+    EXPECT_LT(key.code, 0x80) << "scancode " << sc;
+  }
+  EXPECT_EQ(Set1KeyFor(SDL_SCANCODE_PAUSE).code, 0);  // sent only as a sequence
+}
+
+}  // namespace
+}  // namespace morvane::host
