@@ -1,0 +1,98 @@
+# Shared helpers for the end-to-end tests: a private X server, the program, its window, captures.
+# Sourced by each test; the test's first argument is the program to run.
+set -euo pipefail
+
+MORVANE=${1:?the morvane binary}
+WORK=$(mktemp -d)
+XVFB_PID=
+MORVANE_PID=
+WM_PID=
+
+cleanup() {
+  if [ -n "$MORVANE_PID" ] && kill -0 "$MORVANE_PID" 2>/dev/null; then kill -KILL "$MORVANE_PID" 2>/dev/null || true; fi
+  if [ -n "$WM_PID" ]; then kill "$WM_PID" 2>/dev/null || true; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A fresh X server on a free display, without key auto-repeat.
+start_xvfb() {
+  exec 3>"$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r 2>"$WORK/xvfb.log" &
+  XVFB_PID=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    if [ -s "$WORK/display" ]; then break; fi
+    sleep 0.1
+  done
+  [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(head -1 "$WORK/display")"
+  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+start_wm() {
+  openbox >/dev/null 2>&1 &
+  WM_PID=$!
+  sleep 1
+}
+
+# Starts the program in its own process group (so that SIGINT reaches it), output to a file.
+start_morvane() {
+  setsid "$MORVANE" "$@" >"$WORK/out" 2>"$WORK/err" </dev/null &
+  MORVANE_PID=$!
+}
+
+find_window() {
+  WID=
+  for _ in $(seq 150); do
+    WID=$(xdotool search --onlyvisible --name '^Morvane' 2>/dev/null | head -1 || true)
+    if [ -n "$WID" ]; then break; fi
+    kill -0 "$MORVANE_PID" 2>/dev/null || fail "morvane ended before its window showed: $(cat "$WORK/err")"
+    sleep 0.1
+  done
+  [ -n "$WID" ] || fail "no window"
+  sleep 0.3
+}
+
+# Square pixels at 640 x 480: the raster lies at its exact size in the middle, rows 65 to 414.
+square_pixels() {
+  xdotool key --window "$WID" ctrl+F7
+  sleep 0.3
+}
+
+# The window's pixels as text lines "x,y: #RRGGBB".
+capture() {
+  local name=$1
+  xwd -id "$WID" -silent | convert xwd:- -depth 8 "$WORK/$name.png"
+  convert "$WORK/$name.png" -depth 8 txt:- | awk 'NR > 1 { sub(":", "", $1); print $1, $3 }' >"$WORK/$name.txt"
+}
+
+# Waits up to $2 seconds for the program to end; sets EXIT_CODE.
+wait_exit() {
+  local seconds=$1
+  for _ in $(seq $((seconds * 10))); do
+    if ! kill -0 "$MORVANE_PID" 2>/dev/null; then
+      EXIT_CODE=0
+      wait "$MORVANE_PID" || EXIT_CODE=$?
+      MORVANE_PID=
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "morvane still running after $seconds s"
+}
+
+still_running() {
+  kill -0 "$MORVANE_PID" 2>/dev/null || fail "morvane ended: $(cat "$WORK/out" "$WORK/err")"
+}
+
+# Keys in the natural order: Ctrl down, the key, Ctrl up.
+ctrl_key() {
+  xdotool keydown --window "$WID" ctrl key --window "$WID" "$1" keyup --window "$WID" ctrl
+}

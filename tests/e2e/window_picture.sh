@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The real window shows the seed point at raster pixel (199, 175), in palette colours only, and
+# the walk moves.
+source "$(dirname "$0")/lib.sh"
+start_xvfb
+start_morvane
+find_window
+
+read -r width height < <(xwininfo -id "$WID" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+[ "$width" = 640 ] && [ "$height" = 480 ] || fail "window is ${width}x$height, not 640x480 (4:3)"
+
+square_pixels
+capture first
+sleep 0.5
+capture second
+
+palette='#000000 #0000AA #00AA00 #00AAAA #AA0000 #AA00AA #AA5500 #AAAAAA #555555 #5555FF #55FF55 #55FFFF #FF5555 #FF55FF #FFFF55 #FFFFFF'
+strays=$(awk -v p="$palette" 'BEGIN { n = split(p, a, " "); for (i = 1; i <= n; i++) ok[a[i]] = 1 } !($2 in ok)' "$WORK/first.txt" | head -5)
+[ -z "$strays" ] || fail "colours outside the palette: $strays"
+
+top=$(( (height - 350) / 2 ))
+white=$(awk '$2 == "#FFFFFF" { print $1 }' "$WORK/first.txt")
+[ "$white" = "199,$((175 + top))" ] || fail "white pixels at '$white', not at raster (199, 175)"
+
+outside=$(awk -v t="$top" '$2 != "#000000" { split($1, c, ","); if (c[2] < t || c[2] >= t + 350) print }' "$WORK/first.txt" | head -3)
+[ -z "$outside" ] || fail "picture outside the letterbox: $outside"
+
+grep -q '#FFFF55' "$WORK/first.txt" "$WORK/second.txt" || fail "no yellow walker head"
+cmp -s "$WORK/first.txt" "$WORK/second.txt" && fail "the walk did not move in 0.5 s"
+still_running
+echo "seed at raster (199, 175); palette colours only; the walk moves"
