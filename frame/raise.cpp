@@ -2,6 +2,8 @@
 
 namespace morvane::frame {
 
-void RaiseError(const RunTimeError& error) { throw error; }
+void RaiseError(const RunTimeError& error) {
+  throw error;
+}
 
 }  // namespace morvane::frame

@@ -1,5 +1,5 @@
-// What a failing operation raises. Raising unwinds to the frame, which writes the report and ends the
-// run; it never returns to the caller.
+// What a failing operation raises. Raising unwinds to the frame, which writes the report and ends
+// the run; it never returns to the caller.
 #pragma once
 
 #include <cstdint>

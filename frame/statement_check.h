@@ -26,7 +26,8 @@ class StatementChecker {
   // The fast path: record the line, and only when an event may be waiting take the slow path.
   void Check(std::uint16_t line) {
     line_.store(line, std::memory_order_relaxed);
-    if (keyboard_.eventsPending.load(std::memory_order_relaxed) != 0) [[unlikely]] TakeEvents();
+    if (keyboard_.eventsPending.load(std::memory_order_relaxed) != 0) [[unlikely]]
+      TakeEvents();
   }
 
   // The numbered line of the last statement check: the line whose statements are running.
