@@ -130,8 +130,8 @@ TEST(StartUpFailures, MessagesExitCodesAndWhatIsGivenBack) {
        "\r\nRequires DOS 2.10 or later\r\n",
        0,
        false,
-       {"Version", "GiveBackMemory", "SetUpFloatingPoint", "ShutDownFloatingPoint",
-        "FlushConsole"}},
+       {"Version", "GiveBackMemory", "SetUpFloatingPoint", "ResetFloatingPoint",
+        "ShutDownFloatingPoint", "FlushConsole"}},
       {"version 2.09",
        [](FakeHost& h) {
          h.version = {2, 9};
@@ -139,8 +139,8 @@ TEST(StartUpFailures, MessagesExitCodesAndWhatIsGivenBack) {
        "\r\nRequires DOS 2.10 or later\r\n",
        0,
        false,
-       {"Version", "GiveBackMemory", "SetUpFloatingPoint", "ShutDownFloatingPoint",
-        "FlushConsole"}},
+       {"Version", "GiveBackMemory", "SetUpFloatingPoint", "ResetFloatingPoint",
+        "ShutDownFloatingPoint", "FlushConsole"}},
       {"floating point",
        [](FakeHost& h) { h.floatingPointWorks = false; },
        "\r\nrun-time error R6002\r\n- floating point not loaded\r\n",
