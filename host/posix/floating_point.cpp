@@ -1,18 +1,32 @@
 #include "host/posix/floating_point.h"
 
 namespace morvane::host {
+namespace {
+
+constexpr std::uint16_t kReservedControlBit = 0x0040;
+constexpr std::uint32_t kMxcsrFlags = 0x003F;
+constexpr FloatingPointControl kDefaultControl{0x037F, 0x1F80};
+
+}  // namespace
+
+void LoadFloatingPointControl(FloatingPointControl control) {
+  const std::uint32_t mxcsr = control.mxcsr & ~kMxcsrFlags;
+  asm volatile("fnclex\n\tfldcw %0" : : "m"(control.controlWord));
+  asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+}
+
+FloatingPointControl SaveFloatingPointControl() {
+  return FloatingPointControl{CurrentControlWord(), CurrentMxcsr()};
+}
 
 void LoadProgramFloatingPoint() {
-  const std::uint16_t controlWord = kProgramControlWord;
-  const std::uint32_t mxcsr = kProgramMxcsr;
-  asm volatile("fnclex\n\tfldcw %0" : : "m"(controlWord));
-  asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+  LoadFloatingPointControl(FloatingPointControl{kProgramControlWord, kProgramMxcsr});
 }
 
 std::uint16_t CurrentControlWord() {
   std::uint16_t controlWord = 0;
   asm volatile("fnstcw %0" : "=m"(controlWord));
-  return controlWord;
+  return static_cast<std::uint16_t>(controlWord & ~kReservedControlBit);
 }
 
 std::uint32_t CurrentMxcsr() {
@@ -21,14 +35,12 @@ std::uint32_t CurrentMxcsr() {
   return mxcsr;
 }
 
-DefaultFloatingPointScope::DefaultFloatingPointScope() {
-  std::fegetenv(&saved_);
-  std::fesetenv(FE_DFL_ENV);
+DefaultFloatingPointScope::DefaultFloatingPointScope() : saved_(SaveFloatingPointControl()) {
+  LoadFloatingPointControl(kDefaultControl);
 }
 
 DefaultFloatingPointScope::~DefaultFloatingPointScope() {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  std::fesetenv(&saved_);
+  LoadFloatingPointControl(saved_);
 }
 
 }  // namespace morvane::host

@@ -3,7 +3,6 @@
 // and the SSE unit's MXCSR with the same three exceptions unmasked.
 #pragma once
 
-#include <cfenv>
 #include <cstdint>
 
 namespace morvane::host {
@@ -16,9 +15,19 @@ inline constexpr std::uint32_t kProgramMxcsr = 0x1900;
 // Clears the exception flags of both units and loads the program's control words.
 void LoadProgramFloatingPoint();
 
-// The x87 control word and MXCSR now in force on the calling thread.
+// The x87 control word (its reserved bit 6 cleared) and MXCSR now in force on the calling thread.
 std::uint16_t CurrentControlWord();
 std::uint32_t CurrentMxcsr();
+
+// Both control words, saved and loaded whole (the C library's environment calls keep the x87
+// infinity-control bit of the thread).
+struct FloatingPointControl {
+  std::uint16_t controlWord = 0;
+  std::uint32_t mxcsr = 0;
+};
+FloatingPointControl SaveFloatingPointControl();
+// Clears the exception flags of both units and loads `control`.
+void LoadFloatingPointControl(FloatingPointControl control);
 
 // For host code called from the program thread that must not trap (a window system, a renderer):
 // the default, fully masked environment for the scope, the program's own back afterwards with its
@@ -31,7 +40,7 @@ class DefaultFloatingPointScope {
   DefaultFloatingPointScope& operator=(const DefaultFloatingPointScope&) = delete;
 
  private:
-  std::fenv_t saved_{};
+  FloatingPointControl saved_{};
 };
 
 }  // namespace morvane::host

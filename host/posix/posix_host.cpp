@@ -156,7 +156,7 @@ const char* const* PosixHost::Environment() {
 
 // The same exact x87 arithmetic in both modes: this host has no separate software arithmetic.
 bool PosixHost::SetUpFloatingPoint(frame::FloatingPointMode) {
-  std::fegetenv(&savedFloatingPoint_);
+  savedFloatingPoint_ = SaveFloatingPointControl();
   LoadProgramFloatingPoint();
   return true;
 }
@@ -166,8 +166,7 @@ void PosixHost::ResetFloatingPoint() {
 }
 
 void PosixHost::ShutDownFloatingPoint() {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  std::fesetenv(&savedFloatingPoint_);
+  LoadFloatingPointControl(savedFloatingPoint_);
 }
 
 void PosixHost::InstallTraps(frame::Frame& frame) {

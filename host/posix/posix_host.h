@@ -3,10 +3,10 @@
 // run, the terminal for the key prompt and standard output written with write(2).
 #pragma once
 
-#include <cfenv>
 #include <csignal>
 
 #include "frame/host.h"
+#include "host/posix/floating_point.h"
 #include "host/window_keyboard.h"
 
 namespace morvane::host {
@@ -57,7 +57,7 @@ class PosixHost final : public frame::Host {
 
   PosixHostOptions options_;
   WindowKeyboard* window_ = nullptr;
-  std::fenv_t savedFloatingPoint_{};
+  FloatingPointControl savedFloatingPoint_{};
   struct sigaction savedPipe_ {};
   struct sigaction savedFloatingPointTrap_ {};
   struct sigaction savedTerminate_ {};
