@@ -10,12 +10,6 @@ void Raster::Fill(ColourIndex colour) {
   for (auto& pixel : pixels_) pixel.store(colour, std::memory_order_relaxed);
 }
 
-std::int16_t Surface::Round16(long double value) {
-  // llrintl rounds in the current mode, which is to nearest with ties to even.
-  const long long rounded = std::llrint(value);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(rounded));
-}
-
 void Surface::PlotWithoutScreen() {
   frame::RaiseNumbered(frame::kIllegalFunctionCall, __builtin_return_address(0));
 }
