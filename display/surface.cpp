@@ -93,6 +93,10 @@ void Surface::ClearScreen() {
   state_.yScale = static_cast<double>((state_.viewBottom - state_.viewTop) / height);
   state_.windowYDown = yDown != 0;
   state_.windowOn = true;
+  smallIntegerEdges_ = true;
+  for (double edge : {state_.xMin, state_.xMax, state_.yMin, state_.yMax}) {
+    smallIntegerEdges_ = smallIntegerEdges_ && edge == std::trunc(edge) && std::fabs(edge) < 0x1p11;
+  }
   // The last point keeps its pixel and takes this window's world position.
   const PixelPosition pixel = state_.lastPixel;
   state_.lastWorldX = state_.xMin + (pixel.column - state_.viewLeft) / state_.xScale;

@@ -189,26 +189,30 @@ class Surface {
     std::int32_t column = 0;
     std::int32_t row = 0;
     const bool fast =
-        RoundScaled(position.x, state_.xMin, state_.xScale, column) &&
-        (state_.windowYDown ? RoundScaled(position.y, state_.yMin, state_.yScale, row)
-                            : RoundScaled(state_.yMax, position.y, state_.yScale, row));
+        smallIntegerEdges_ &&
+        RoundScaled(position.x - state_.xMin, position.x, state_.xScale, column) &&
+        RoundScaled(state_.windowYDown ? position.y - state_.yMin : state_.yMax - position.y,
+                    position.y, state_.yScale, row);
     if (!fast) [[unlikely]]
       return MapExtended(position);
     return PixelPosition{Add16(state_.viewLeft, static_cast<std::int16_t>(column)),
                          Add16(state_.viewTop, static_cast<std::int16_t>(row))};
   }
 
-  // (a - b) * scale rounded to an integer, in binary64, where that provably gives the integer of
-  // the 64-bit-significand computation: the difference is exact (the two-sum error is zero), the
-  // product is small, and it is not within 1e-7 of a tie (binary64 and 64-bit-significand products
-  // both lie within 2^-53 of the exact one, less than 1.2e-10 here). False otherwise.
-  static bool RoundScaled(double a, double b, double scale, std::int32_t& rounded) {
-    const double difference = a - b;
-    const double aPart = difference + b;
-    const double bPart = aPart - difference;
-    const double error = (a - aPart) + (bPart - b);
+  // difference * scale rounded to an integer, in binary64, where that provably gives the integer
+  // of the 64-bit-significand computation. The difference of a binary32 coordinate and an integer
+  // edge below 2^11 is exact in binary64 when the coordinate is 0 or between 2^-18 and 2^11 in
+  // magnitude (its bits then span at most 53 places). The binary64 and the 64-bit-significand
+  // products both lie within 2^-53 of the exact one, below 1.2e-10 for a product under 2^20, so a
+  // product not within 1e-7 of a tie rounds the same way. False where that does not hold.
+  static bool RoundScaled(double difference, float coordinate, double scale,
+                          std::int32_t& rounded) {
+    const float magnitude = std::fabs(coordinate);
     const double product = difference * scale;
-    if (error != 0.0 || !(std::fabs(product) < 0x1p20)) return false;
+    if (!((magnitude >= 0x1p-18f && magnitude < 0x1p11f) || magnitude == 0.0f) ||
+        !(std::fabs(product) < 0x1p20)) {
+      return false;
+    }
     rounded = _mm_cvtsd_si32(_mm_set_sd(product));  // to nearest, ties to even
     return std::fabs(product - rounded) < 0.4999999;
   }
@@ -246,6 +250,8 @@ class Surface {
   PlotObserver* observer_ = nullptr;
   std::uint64_t plotBudget_ = Screen::kUnlimitedPlots;
   int startUpTextRows_ = 25;
+  // The window's edges are integers below 2^11 in magnitude: the mapping's shortcut applies.
+  bool smallIntegerEdges_ = false;
 };
 
 }  // namespace morvane::display
