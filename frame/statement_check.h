@@ -30,10 +30,6 @@ class StatementChecker {
       TakeEvents();
   }
 
-  // The statement checks of consecutive lines that run nothing in between but tests: one check,
-  // naming the last of them.
-  void CheckThrough(std::uint16_t lastLine) { Check(lastLine); }
-
   // The numbered line of the last statement check: the line whose statements are running.
   std::uint16_t line() const { return line_.load(std::memory_order_relaxed); }
 

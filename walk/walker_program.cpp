@@ -160,20 +160,36 @@ class Program {
   }
 
   // Lines 60 to 130: the first line whose strict test holds moves the walker; line 130 has no test.
-  // The thresholds ascend, so the first line that holds is the one after every threshold the draw
-  // has reached: counting them gives the same line without a chain of branches. Nothing happens
-  // between these lines but their tests, so their statement checks are taken as one, at the line
-  // that moves.
   void Lines60To130Step() {
-    static constexpr std::array<std::uint16_t, 8> kLines = {60, 70, 80, 90, 100, 110, 120, 130};
-    static constexpr std::array<std::int8_t, 8> kDx = {+1, +1, 0, -1, -1, -1, 0, +1};
-    static constexpr std::array<std::int8_t, 8> kDy = {0, +1, +1, +1, 0, -1, -1, -1};
-    const float draw = v_.stepDraw;
-    std::size_t rule = 0;
-    for (const float threshold : kStepThresholds) rule += draw >= threshold ? 1 : 0;
-    checker_.CheckThrough(kLines[rule]);
-    v_.walker.x = AddUnit(v_.walker.x, kDx[rule]);
-    v_.walker.y = AddUnit(v_.walker.y, kDy[rule]);
+    struct Rule {
+      std::uint16_t line;
+      int dx;
+      int dy;
+    };
+    static constexpr std::array<Rule, 7> kRules = {{
+        {60, +1, 0},    // east
+        {70, +1, +1},   // north-east
+        {80, 0, +1},    // north
+        {90, -1, +1},   // north-west
+        {100, -1, 0},   // west
+        {110, -1, -1},  // south-west
+        {120, 0, -1},   // south
+    }};
+    for (std::size_t i = 0; i < kRules.size(); ++i) {
+      checker_.Check(kRules[i].line);
+      if (v_.stepDraw < kStepThresholds[i]) {
+        Move(kRules[i].dx, kRules[i].dy);
+        return;
+      }
+    }
+    checker_.Check(130);
+    Move(+1, -1);  // south-east
+  }
+
+  // x is updated before y.
+  void Move(int dx, int dy) {
+    if (dx != 0) v_.walker.x = AddUnit(v_.walker.x, dx);
+    if (dy != 0) v_.walker.y = AddUnit(v_.walker.y, dy);
   }
 
   bool Escaped() const { return EscapesCircle(v_.walker); }
