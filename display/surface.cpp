@@ -10,12 +10,6 @@ void Raster::Fill(ColourIndex colour) {
   for (auto& pixel : pixels_) pixel.store(colour, std::memory_order_relaxed);
 }
 
-std::int16_t Surface::Round16(long double value) {
-  // llrintl rounds in the current mode, which is to nearest with ties to even.
-  const long long rounded = std::llrint(value);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(rounded));
-}
-
 void Surface::PlotWithoutScreen() {
   frame::RaiseNumbered(frame::kIllegalFunctionCall, __builtin_return_address(0));
 }
@@ -27,8 +21,10 @@ void Surface::SetKeyLegend(std::int16_t state) {
 
 [[gnu::noinline]] void Surface::SetScreenMode(std::uint8_t mode) {
   const void* callSite = __builtin_return_address(0);
-  if (mode != kGraphicsMode || !screen_.Open()) frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
-  if (state_.mode == kGraphicsMode) return;  // already in force with the same pages: keep the picture
+  if (mode != kGraphicsMode || !screen_.Open())
+    frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
+  if (state_.mode == kGraphicsMode)
+    return;  // already in force with the same pages: keep the picture
 
   raster_.Fill(0);
   NoteChange();
@@ -54,10 +50,10 @@ void Surface::SetKeyLegend(std::int16_t state) {
 }
 
 void Surface::ResetLastPointToCentre() {
-  const auto column = static_cast<std::int16_t>(
-      state_.viewLeft + (state_.viewRight - state_.viewLeft + 1) / 2);
-  const auto row = static_cast<std::int16_t>(
-      state_.viewTop + (state_.viewBottom - state_.viewTop + 1) / 2);
+  const auto column =
+      static_cast<std::int16_t>(state_.viewLeft + (state_.viewRight - state_.viewLeft + 1) / 2);
+  const auto row =
+      static_cast<std::int16_t>(state_.viewTop + (state_.viewBottom - state_.viewTop + 1) / 2);
   state_.lastPixel = PixelPosition{column, row};
   if (state_.windowOn) {
     state_.lastWorldX = state_.xMin + (column - state_.viewLeft) / state_.xScale;
@@ -97,6 +93,10 @@ void Surface::ClearScreen() {
   state_.yScale = static_cast<double>((state_.viewBottom - state_.viewTop) / height);
   state_.windowYDown = yDown != 0;
   state_.windowOn = true;
+  smallIntegerEdges_ = true;
+  for (double edge : {state_.xMin, state_.xMax, state_.yMin, state_.yMax}) {
+    smallIntegerEdges_ = smallIntegerEdges_ && edge == std::trunc(edge) && std::fabs(edge) < 0x1p11;
+  }
   // The last point keeps its pixel and takes this window's world position.
   const PixelPosition pixel = state_.lastPixel;
   state_.lastWorldX = state_.xMin + (pixel.column - state_.viewLeft) / state_.xScale;
@@ -110,9 +110,9 @@ void Surface::ClearScreen() {
     frame::RaiseNumbered(frame::kIllegalFunctionCall, __builtin_return_address(0));
   }
   const WorldPoint world{static_cast<float>(x), static_cast<float>(y)};
-  const PixelPosition pixel = state_.windowOn
-                                  ? Map(world)
-                                  : PixelPosition{Add16(state_.viewLeft, x), Add16(state_.viewTop, y)};
+  const PixelPosition pixel =
+      state_.windowOn ? Map(world)
+                      : PixelPosition{Add16(state_.viewLeft, x), Add16(state_.viewTop, y)};
   Plot(world, pixel, colour);
 }
 

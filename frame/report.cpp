@@ -19,7 +19,7 @@ constexpr std::array<NumberedMessage, 4> kMessages = {{
 
 void AppendHex4(std::string& out, std::uint16_t value) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
-  for (unsigned shift = 16; shift > 0;) {
+  for (unsigned shift = 16; shift != 0;) {
     shift -= 4;
     out += kDigits[(static_cast<unsigned>(value) >> shift) & 0xFu];
   }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "random/clock.h"
@@ -11,7 +11,9 @@
 namespace morvane::random {
 namespace {
 
-constexpr float Over24(std::uint32_t n) { return static_cast<float>(n) / 16777216.0f; }
+constexpr float Over24(std::uint32_t n) {
+  return static_cast<float>(n) / 16777216.0f;
+}
 
 TEST(Generator, FreshStateDrawnFiveTimes) {
   Generator g;
@@ -24,7 +26,8 @@ TEST(Generator, FreshStateDrawnFiveTimes) {
 }
 
 TEST(Generator, LowByteRunsItsOwnCycle) {
-  const std::uint8_t cycle[] = {0x00, 0xC3, 0x7A, 0x55, 0xC4, 0x77, 0x5E, 0xA9, 0xC8, 0x6B, 0x82, 0x3D};
+  const std::uint8_t cycle[] = {0x00, 0xC3, 0x7A, 0x55, 0xC4, 0x77,
+                                0x5E, 0xA9, 0xC8, 0x6B, 0x82, 0x3D};
   std::uint32_t state = 0x123400;
   for (std::uint8_t low : cycle) {
     EXPECT_EQ(state & 0xFF, low);
@@ -129,8 +132,9 @@ TEST(TimeOfDay, Examples) {
   EXPECT_EQ(ReseedWord(0.0), 0);
 }
 
-// The one rounding of hundredths / 100, checked for every reading of the day: no other binary32 value
-// lies nearer the exact quotient. t * 100 - h is exact at 64-bit significand for every float here.
+// The one rounding of hundredths / 100, checked for every reading of the day: no other binary32
+// value lies nearer the exact quotient. t * 100 - h is exact at 64-bit significand for every float
+// here.
 TEST(TimeOfDay, EveryReadingRoundsOnce) {
   auto error = [](float t, std::uint32_t h) {
     return std::fabs(static_cast<long double>(t) * 100.0L - static_cast<long double>(h));

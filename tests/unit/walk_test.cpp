@@ -1,4 +1,313 @@
+// The walker program's behaviours, with the draws steered through the clock: each reading is chosen
+// for the reseed word it gives, so the next draw lands where a test wants it.
 #include <gtest/gtest.h>
 
-int Placeholder() { return 0; }
-TEST(Walk, Placeholder) { EXPECT_EQ(Placeholder(), 0); }
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "display/surface.h"
+#include "frame/statement_check.h"
+#include "random/clock.h"
+#include "random/generator.h"
+#include "walk/walker_program.h"
+
+namespace morvane::walk {
+namespace {
+
+using display::WorldPoint;
+using random::Advance;
+
+constexpr float Over24(std::uint32_t state) {
+  return static_cast<float>(state) / 16777216.0f;
+}
+
+std::uint8_t NextLowByte(std::uint8_t low) {
+  return static_cast<std::uint8_t>(Advance(low));
+}
+
+// The state before an advance that gives `state`.
+std::uint32_t StateBefore(std::uint32_t state) {
+  // 16598013 is odd, so it has an inverse mod 2^24 (Newton's iteration).
+  std::uint32_t inverse = random::kMultiplier;
+  for (int i = 0; i < 5; ++i) inverse *= 2 - random::kMultiplier * inverse;
+  return ((state - random::kIncrement) * inverse) & random::kStateMask;
+}
+
+// A clock reading (hundredths since midnight) whose reseed word is `word`. From 18:12:16 on, the
+// exponent and the top fraction bits give 0x40F0 and every word is reachable.
+std::uint32_t HundredthsForWord(std::uint16_t word) {
+  for (std::uint32_t h = 6553600; h < 7077888; ++h) {
+    if (random::ReseedWord(random::TimeOfDayFromHundredths(h)) == word) return h;
+  }
+  ADD_FAILURE() << "no reading for word " << word;
+  return 0;
+}
+
+// Builds clock readings for a sequence of wanted draws, tracking the generator's low byte.
+class DrawScript {
+ public:
+  explicit DrawScript(std::uint32_t initialState) : low_(static_cast<std::uint8_t>(initialState)) {}
+
+  // A draw for which `wanted` holds.
+  DrawScript& Draw(const std::function<bool(float)>& wanted) {
+    for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
+      const float draw = Over24(Advance(word << 8 | low_));
+      if (wanted(draw)) return Use(static_cast<std::uint16_t>(word));
+    }
+    ADD_FAILURE() << "no draw fits";
+    return *this;
+  }
+  DrawScript& Between(float low, float high) {
+    return Draw([=](float d) { return d >= low && d < high; });
+  }
+  // A step in a direction, as the step rule reads draws.
+  DrawScript& East() { return Between(0.0f, 0.125f); }
+  DrawScript& North() { return Between(0.25f, 0.375f); }
+  DrawScript& West() { return Between(0.5f, 0.625f); }
+
+  std::vector<std::uint32_t> readings;
+
+ private:
+  DrawScript& Use(std::uint16_t word) {
+    readings.push_back(HundredthsForWord(word));
+    low_ = NextLowByte(low_);
+    return *this;
+  }
+  std::uint8_t low_;
+};
+
+class ScriptedClock : public random::Clock {
+ public:
+  explicit ScriptedClock(std::vector<std::uint32_t> readings) : readings_(std::move(readings)) {}
+  random::ClockReading Read() override {
+    const std::uint32_t h =
+        next_ < readings_.size() ? readings_[next_] : 4320000 + static_cast<std::uint32_t>(next_);
+    ++next_;
+    return random::ReadingFromHundredths(h);
+  }
+
+ private:
+  std::vector<std::uint32_t> readings_;
+  std::size_t next_ = 0;
+};
+
+struct Plot {
+  std::uint16_t line;
+  display::PlotRecord record;
+};
+
+struct StopRun {};
+
+// Takes the slow path at every statement check; stops the run when step `steps` + 1 begins.
+class StopAfterSteps : public frame::StatementChecker {
+ public:
+  explicit StopAfterSteps(int steps) : steps_(steps) {
+    keyboard().eventsPending.store(1, std::memory_order_relaxed);
+  }
+
+ protected:
+  void TakeEvents() override {
+    if (line() == 50 && ++begun_ > steps_) throw StopRun{};
+  }
+
+ private:
+  int steps_;
+  int begun_ = 0;
+};
+
+class Recorder : public display::PlotObserver {
+ public:
+  explicit Recorder(const frame::StatementChecker& checker) : checker_(checker) {}
+  void Plotted(const display::PlotRecord& record) override {
+    plots.push_back(Plot{checker_.line(), record});
+  }
+  std::vector<Plot> plots;
+
+ private:
+  const frame::StatementChecker& checker_;
+};
+
+class OffScreen : public display::Screen {
+ public:
+  bool Open() override { return true; }
+};
+
+struct RunResult {
+  std::vector<Plot> plots;
+  std::unique_ptr<display::Surface> surface;
+};
+
+RunResult RunSteps(std::uint32_t initialState, const std::vector<std::uint32_t>& readings,
+                   int steps) {
+  static OffScreen screen;
+  auto surface = std::make_unique<display::Surface>(screen);
+  random::Generator generator;
+  generator.set_state(initialState);
+  ScriptedClock clock(readings);
+  StopAfterSteps checker(steps);
+  Recorder recorder(checker);
+  surface->set_observer(&recorder);
+  ProgramVariables variables;
+  Machine machine{*surface, generator, clock, checker, variables};
+  EXPECT_THROW(WalkerProgram(machine), StopRun);
+  surface->set_observer(nullptr);
+  return RunResult{std::move(recorder.plots), std::move(surface)};
+}
+
+void ExpectPlot(const Plot& plot, std::uint16_t line, WorldPoint world, int colour, int column,
+                int row) {
+  EXPECT_EQ(plot.line, line);
+  EXPECT_EQ(plot.record.world.x, world.x);
+  EXPECT_EQ(plot.record.world.y, world.y);
+  EXPECT_EQ(plot.record.colour, colour);
+  EXPECT_EQ(plot.record.column, column);
+  EXPECT_EQ(plot.record.row, row);
+}
+
+constexpr WorldPoint kUntouched{399, 399};
+
+// A draw of exactly 0 launches at (100, 0): the state before the advance must be 0xCDF641.
+DrawScript LaunchAtZeroAngle() {
+  DrawScript script(0x41);
+  script.Draw([](float d) { return d == 0.0f; });
+  return script;
+}
+
+TEST(WalkerProgram, SceneSetUpPlotsTheSeedPoint) {
+  const RunResult run = RunSteps(random::kInitialState, {}, 0);
+  ASSERT_GE(run.plots.size(), 2u);
+  ExpectPlot(run.plots[0], 10, {0, 0}, 15, 199, 175);
+  EXPECT_EQ(run.plots[1].line, 30);
+  EXPECT_EQ(run.plots[1].record.colour, 14);
+  EXPECT_EQ(run.plots.size(), 2u);  // nothing of step 1
+  EXPECT_EQ(run.surface->state().mode, display::kGraphicsMode);
+  EXPECT_TRUE(run.surface->state().windowOn);
+}
+
+TEST(WalkerProgram, ZeroAngleThenNorthEscapesAtOnce) {
+  DrawScript script = LaunchAtZeroAngle();
+  script.North();
+  const RunResult run = RunSteps(0x41, script.readings, 1);
+  ASSERT_EQ(run.plots.size(), 9u);
+  ExpectPlot(run.plots[1], 30, {100, 0}, 14, 400, 175);
+  ExpectPlot(run.plots[2], 170, {100, 1}, 0, 400, 174);  // 100^2 + 1^2 > 10000
+  ExpectPlot(run.plots[3], 190, {100, 0}, 0, 400, 175);  // the launch point is erased
+  for (int slot = 2; slot <= 5; ++slot) {
+    ExpectPlot(run.plots[static_cast<std::size_t>(slot) + 2], 190, kUntouched, 0, 1001, -524);
+  }
+  EXPECT_EQ(run.plots[8].line, 30);  // the next walker
+  EXPECT_EQ(run.surface->raster().At(400, 175), 0);
+  EXPECT_EQ(run.surface->raster().At(199, 175), 15);
+}
+
+TEST(WalkerProgram, ExactBoundStaysInsideAndLaterPlotWins) {
+  DrawScript script = LaunchAtZeroAngle();
+  script.West().East();
+  const RunResult run = RunSteps(0x41, script.readings, 2);
+  ASSERT_EQ(run.plots.size(), 2u + 6u + 6u);
+  // Step 1: west to (99, 0), inside; the first walker's slots 2 to 5 are untouched.
+  ExpectPlot(run.plots[2], 183, {99, 0}, 14, 398, 175);
+  ExpectPlot(run.plots[3], 183, {100, 0}, 12, 400, 175);
+  for (std::size_t i = 4; i < 8; ++i) {
+    ExpectPlot(run.plots[i], 183, kUntouched, i == 7 ? 0 : run.plots[i].record.colour, 1001, -524);
+  }
+  // Step 2: east back to (100, 0): 100^2 + 0^2 = 10000 is not beyond the bound.
+  ExpectPlot(run.plots[8], 183, {100, 0}, 14, 400, 175);
+  ExpectPlot(run.plots[9], 183, {99, 0}, 12, 398, 175);
+  ExpectPlot(run.plots[10], 183, {100, 0}, 10, 400, 175);
+  // The walker stands on its slot-2 point: that point's colour shows.
+  EXPECT_EQ(run.surface->raster().At(400, 175), 10);
+  EXPECT_EQ(run.surface->raster().At(398, 175), 12);
+}
+
+struct ThresholdCase {
+  std::uint32_t state;  // the draw, times 2^24
+  int dx;
+  int dy;
+};
+
+// A draw equal to a threshold takes the next line's move.
+TEST(WalkerProgram, StepRuleThresholds) {
+  const ThresholdCase cases[] = {
+      {0x000000, +1, 0},   // 0: east
+      {0x200000, +1, +1},  // 0.125
+      {0x400000, 0, +1},   // 0.25
+      {0x600000, -1, +1},  // 0.375
+      {0x800000, -1, 0},   // 0.5
+      {0xA00000, -1, -1},  // 0.625
+      {0xC00000, 0, -1},   // 0.75
+      {0xD33333, +1, -1},  // 0.82499999 (the binary32 0.825)
+      {0xD33332, 0, -1},   // just below it: south
+      {0xFFFFFF, +1, -1},  // the largest draw
+  };
+  for (const ThresholdCase& c : cases) {
+    // The step draw is the second of the run: choose the initial low byte that leads to it.
+    const auto wantedLow = static_cast<std::uint8_t>(StateBefore(c.state));
+    std::uint8_t initialLow = 0;
+    while (NextLowByte(initialLow) != wantedLow) ++initialLow;
+    DrawScript script(initialLow);
+    script.Between(0.49f, 0.51f);  // launch near (-100, 0)
+    script.Draw([&](float d) { return d == Over24(c.state); });
+    const RunResult run = RunSteps(initialLow, script.readings, 1);
+    ASSERT_GE(run.plots.size(), 3u);
+    const WorldPoint start = run.plots[1].record.world;
+    const WorldPoint end = run.plots[2].record.world;  // line 170 or 183
+    EXPECT_EQ(end.x, static_cast<float>(static_cast<long double>(start.x) + c.dx)) << c.state;
+    EXPECT_EQ(end.y, static_cast<float>(static_cast<long double>(start.y) + c.dy)) << c.state;
+  }
+}
+
+// After a relaunch, slots 2 to 5 still hold the previous walker's points: over the new walker's
+// first four steps the most recent of them shows in 10, then 9, then 1, then is erased.
+TEST(WalkerProgram, RelaunchReplaysTheOldTrail) {
+  DrawScript script = LaunchAtZeroAngle();
+  script.West().West().West().West().West();  // (95, 0), trail full
+  for (int i = 0; i < 6; ++i) script.East();  // (101, 0): escapes
+  script.Between(0.49f, 0.51f);               // relaunch near (-100, 0)
+  script.East().East().East().East();         // inward
+  const RunResult run = RunSteps(0x41, script.readings, 15);
+
+  std::size_t wipe = 0;
+  while (wipe < run.plots.size() && run.plots[wipe].line != 190) ++wipe;
+  ASSERT_LT(wipe + 5, run.plots.size());
+  const WorldPoint oldSlot2 = run.plots[wipe + 1].record.world;
+  EXPECT_EQ(oldSlot2.x, 99.0f);  // slot 1 was (100, 0), the last drawn position
+
+  const std::size_t firstStep = wipe + 5 + 1;  // after the wipe-out and the launch plot
+  const int colours[] = {10, 9, 1, 0};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Plot& p = run.plots[firstStep + 6 * k + 2 + k];  // slot 2, 3, 4, 5 of step k + 1
+    EXPECT_EQ(p.line, 183);
+    EXPECT_EQ(p.record.world.x, oldSlot2.x) << k;
+    EXPECT_EQ(p.record.world.y, oldSlot2.y) << k;
+    EXPECT_EQ(p.record.colour, colours[k]) << k;
+  }
+}
+
+TEST(WalkerProgram, LaunchArithmetic) {
+  // A launch angle's point: cos and sin at 64-bit significand, times 100, rounded once by the
+  // store.
+  DrawScript script(0x00);
+  script.Between(0.3f, 0.31f);
+  const RunResult run = RunSteps(0x00, script.readings, 0);
+  const WorldPoint p = run.plots[1].record.world;
+  std::uint32_t state = 0;
+  for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
+    const float d = Over24(Advance(word << 8));
+    if (d >= 0.3f && d < 0.31f) {
+      state = Advance(word << 8);
+      break;
+    }
+  }
+  const float angle = static_cast<float>(static_cast<long double>(Over24(state)) * 6.2832f);
+  EXPECT_EQ(p.x, static_cast<float>(std::cos(static_cast<long double>(angle)) * 100.0L));
+  EXPECT_EQ(p.y, static_cast<float>(std::sin(static_cast<long double>(angle)) * 100.0L));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(6.2832f), 0x40C90FF9u);
+}
+
+}  // namespace
+}  // namespace morvane::walk
