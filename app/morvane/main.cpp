@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/morvane/window_only_host.h"
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
+#include "host/posix/posix_host.h"
 #include "host/sdl/sdl_window.h"
 #include "random/generator.h"
 #include "walk/walker_program.h"
@@ -31,8 +31,9 @@ constexpr const char* kHelp =
 
 int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface) {
   using namespace morvane;
-  app::WindowOnlyHost windowHost(window);
-  frame::Frame frame(windowHost, surface);
+  host::PosixHost console;
+  console.set_window(&window);
+  frame::Frame frame(console, surface);
   random::Generator generator;
   host::SystemRealTime realTime;
   host::LiveClock clock(realTime);

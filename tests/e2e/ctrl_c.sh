@@ -13,4 +13,5 @@ capture first
 sleep 0.5
 capture second
 cmp -s "$WORK/first.txt" "$WORK/second.txt" && fail "the walk stopped after Ctrl+C"
+sanitizers_quiet
 echo "Ctrl+C: the walk goes on"

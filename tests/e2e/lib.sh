@@ -39,7 +39,20 @@ start_xvfb() {
 start_wm() {
   openbox >/dev/null 2>&1 &
   WM_PID=$!
-  sleep 1
+  for _ in $(seq 100); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then return 0; fi
+    sleep 0.1
+  done
+  fail "the window manager did not start"
+}
+
+# Closes the window through the window manager, as its close button does.
+close_window() {
+  for _ in $(seq 100); do
+    if xprop -id "$WID" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then break; fi
+    sleep 0.1
+  done
+  xdotool windowactivate --sync "$WID" key alt+F4
 }
 
 # Starts the program in its own process group (so that SIGINT reaches it), output to a file.
@@ -51,7 +64,7 @@ start_morvane() {
 find_window() {
   WID=
   for _ in $(seq 150); do
-    WID=$(xdotool search --onlyvisible --name '^Morvane' 2>/dev/null | head -1 || true)
+    WID=$(xdotool search --pid "$MORVANE_PID" --onlyvisible --name '^Morvane' 2>/dev/null | head -1 || true)
     if [ -n "$WID" ]; then break; fi
     kill -0 "$MORVANE_PID" 2>/dev/null || fail "morvane ended before its window showed: $(cat "$WORK/err")"
     sleep 0.1
@@ -92,7 +105,40 @@ still_running() {
   kill -0 "$MORVANE_PID" 2>/dev/null || fail "morvane ended: $(cat "$WORK/out" "$WORK/err")"
 }
 
-# Keys in the natural order: Ctrl down, the key, Ctrl up.
+# Keys in the natural order: Ctrl down, the key, Ctrl up. The window may be gone by the time Ctrl
+# is released.
 ctrl_key() {
-  xdotool keydown --window "$WID" ctrl key --window "$WID" "$1" keyup --window "$WID" ctrl
+  xdotool keydown --window "$WID" ctrl key --window "$WID" "$1"
+  xdotool keyup --window "$WID" ctrl 2>/dev/null || true
+}
+
+# No sanitizer report on standard error.
+sanitizers_quiet() {
+  if grep -E 'ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error:' "$WORK/err" >&2; then
+    fail "sanitizer report above"
+  fi
+}
+
+# The run ended by a break with standard output redirected: the file is "*Break*" and nothing else.
+expect_break_report() {
+  wait_exit "${1:-30}"
+  [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after the break"
+  printf '*Break*' | cmp -s - "$WORK/out" || fail "output is '$(od -c "$WORK/out" | head -3)', not *Break*"
+  sanitizers_quiet
+}
+
+# Two captures a second apart.
+expect_held() {
+  capture held1
+  sleep 1
+  capture held2
+  cmp -s "$WORK/held1.txt" "$WORK/held2.txt" || fail "the picture changed: $*"
+}
+
+expect_moving() {
+  capture moving1
+  sleep 0.5
+  capture moving2
+  cmp -s "$WORK/moving1.txt" "$WORK/moving2.txt" && fail "the picture stood still: $*"
+  return 0
 }

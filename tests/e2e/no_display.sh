@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# With no display to show the raster the run ends with error 5; a driver the user asks for counts.
+# With no display to show the raster, line 10 reports error 5; a driver the user asks for counts.
 source "$(dirname "$0")/lib.sh"
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 start_morvane
 wait_exit 60
-[ "$EXIT_CODE" = 5 ] || fail "exit code $EXIT_CODE, not 5: $(cat "$WORK/out" "$WORK/err")"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE, not 0: $(cat "$WORK/out" "$WORK/err")"
+printf '\r\nIllegal function call in line 10 of module MORVANE  at address ' >"$WORK/expected"
+head -c "$(stat -c %s "$WORK/expected")" "$WORK/out" | cmp -s - "$WORK/expected" ||
+  fail "report: $(od -c "$WORK/out" | head -5)"
+grep -Eq 'address [0-9A-F]{4}:[0-9A-F]{4}.$' "$WORK/out" || fail "no address in the report"
+sanitizers_quiet
 
 # Asked for by name, the offscreen driver shows the walk to nobody, and the walk runs.
 SDL_VIDEODRIVER=offscreen start_morvane
 sleep 1
 still_running
-echo "no display: error 5; SDL_VIDEODRIVER=offscreen: the walk runs"
+echo "no display: error 5 in line 10; SDL_VIDEODRIVER=offscreen: the walk runs"

@@ -28,4 +28,5 @@ outside=$(awk -v t="$top" '$2 != "#000000" { split($1, c, ","); if (c[2] < t || 
 grep -q '#FFFF55' "$WORK/first.txt" "$WORK/second.txt" || fail "no yellow walker head"
 cmp -s "$WORK/first.txt" "$WORK/second.txt" && fail "the walk did not move in 0.5 s"
 still_running
+sanitizers_quiet
 echo "seed at raster (199, 175); palette colours only; the walk moves"

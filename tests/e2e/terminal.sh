@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Under a terminal the break writes "*Break*" and the key prompt to it and over the picture; a key
+# in the window ends the run.
+source "$(dirname "$0")/lib.sh"
+start_xvfb
+session="morvane-e2e-$$"
+tmux -L "$session" new-session -d -x 100 -y 30 -s main \
+  "DISPLAY=$DISPLAY '$MORVANE' 2>'$WORK/err'; echo \"exit=\$?\" >'$WORK/exit'; sleep 60"
+trap 'tmux -L "$session" kill-server 2>/dev/null || true; cleanup' EXIT
+MORVANE_PID=$(pgrep -n -f "^$MORVANE\$" || true)
+find_window
+square_pixels
+ctrl_key Pause
+pane=
+for _ in $(seq 100); do
+  pane=$(tmux -L "$session" capture-pane -p -t main)
+  if grep -q 'Hit any key to return to system' <<<"$pane"; then break; fi
+  sleep 0.1
+done
+grep -q '^\*Break\*$' <<<"$pane" || fail "terminal: no *Break* line: $pane"
+grep -q '^Hit any key to return to system' <<<"$pane" || fail "terminal: no key prompt: $pane"
+[ ! -e "$WORK/exit" ] || fail "ended without waiting for a key"
+
+# The text stands over the picture in light grey, in the first two rows of 8 x 14 cells.
+capture prompt
+text=$(awk '$2 == "#AAAAAA" { split($1, c, ","); if (c[2] >= 65 && c[2] < 65 + 28) n++ } END { print n + 0 }' "$WORK/prompt.txt")
+[ "$text" -gt 50 ] || fail "no report text on the picture ($text grey pixels)"
+
+sleep 0.5
+xdotool key --window "$WID" a
+for _ in $(seq 100); do
+  if [ -e "$WORK/exit" ]; then break; fi
+  sleep 0.1
+done
+grep -qx 'exit=0' "$WORK/exit" 2>/dev/null || fail "after a key: $(cat "$WORK/exit" 2>/dev/null || echo still running)"
+MORVANE_PID=
+sanitizers_quiet
+echo "terminal: *Break*, the key prompt, a key ends the run with exit 0"
