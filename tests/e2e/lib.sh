@@ -112,11 +112,21 @@ ctrl_key() {
   xdotool keyup --window "$WID" ctrl 2>/dev/null || true
 }
 
+# Under a sanitizer build: the desktop's libraries keep a few allocations to the end of the
+# process, some in modules unloaded before the leak check; those leaks do not change the exit code,
+# and only a leak with a frame of the program's own counts (below).
+export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:print_suppressions=0:exitcode=0"
+
 # No sanitizer report on standard error.
 sanitizers_quiet() {
-  if grep -E 'ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error:' "$WORK/err" >&2; then
+  if grep -E 'ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error:' "$WORK/err" >&2; then
     fail "sanitizer report above"
   fi
+  if grep -q 'ERROR: LeakSanitizer' "$WORK/err" && grep -q ' in morvane::' "$WORK/err"; then
+    cat "$WORK/err" >&2
+    fail "a leak in the program's own code"
+  fi
+  return 0
 }
 
 # The run ended by a break with standard output redirected: the file is "*Break*" and nothing else.
