@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Alt+Enter fills the desktop; with square pixels the raster is scaled by exactly 2 with nearest:
+# the seed point is a 2 x 2 white block. Alt+Enter again gives the window back.
+source "$(dirname "$0")/lib.sh"
+start_xvfb
+start_wm
+start_morvane
+find_window
+xdotool key --window "$WID" alt+Return
+square_pixels
+sleep 0.5
+read -r width height < <(xwininfo -id "$WID" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+[ "$width" = 1280 ] && [ "$height" = 1024 ] || fail "full screen is ${width}x$height"
+capture full
+top=$(( (1024 - 700) / 2 ))
+white=$(awk '$2 == "#FFFFFF" { print $1 }' "$WORK/full.txt" | tr '\n' ' ')
+[ "$white" = "398,$((350 + top)) 399,$((350 + top)) 398,$((351 + top)) 399,$((351 + top)) " ] ||
+  fail "white pixels at '$white'"
+xdotool key --window "$WID" alt+Return
+sleep 0.5
+read -r width height < <(xwininfo -id "$WID" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+[ "$width" = 640 ] && [ "$height" = 480 ] || fail "back from full screen: ${width}x$height"
+still_running
+sanitizers_quiet
+echo "full screen: exact 2x nearest; back to 640 x 480"
