@@ -146,6 +146,19 @@ void PlotPoint(benchmark::State& state) {
 }
 BENCHMARK(PlotPoint);
 
+void PlotMapped(benchmark::State& state) {
+  OffScreen screen;
+  auto surface = std::make_unique<display::Surface>(screen);
+  surface->SetScreenMode(display::kGraphicsMode);
+  surface->SetWorldWindow(-99, 100, 219, -99, 0);
+  std::int16_t column = 0;
+  for (auto _ : state) {
+    surface->PlotMapped(display::WorldPoint{1.0f, 2.0f}, display::PixelPosition{column, 100}, 14);
+    column = static_cast<std::int16_t>(column == 639 ? 0 : column + 1);
+  }
+}
+BENCHMARK(PlotMapped);
+
 void StatementCheckFastPath(benchmark::State& state) {
   frame::StatementChecker checker;
   std::uint16_t line = 50;
