@@ -15,10 +15,10 @@ host::IndexedImage CopyRaster(const display::Raster& raster) {
 }
 
 host::Rect FrameSampler::ChangedRect() const {
-  int left = right_ + 1;
-  int right = left_ - 1;
-  int top = bottom_ + 1;
-  int bottom = top_ - 1;
+  int left = display::kColumns;
+  int right = -1;
+  int top = display::kRows;
+  int bottom = -1;
   for (int row = top_; row <= bottom_; ++row) {
     for (int column = left_; column <= right_; ++column) {
       if (raster_.At(column, row) == canvas_.at(column, row)) continue;
@@ -28,6 +28,7 @@ host::Rect FrameSampler::ChangedRect() const {
       bottom = std::max(bottom, row);
     }
   }
+  if (right < 0) return host::Rect{};
   return host::Rect{left, top, right - left + 1, bottom - top + 1};
 }
 

@@ -33,6 +33,10 @@ bool OutputFile::Open(const std::string& path) {
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) return Fail("not a file name", EISDIR);
+  // A directory in the way would only show at the rename, after the whole run.
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+    return Fail(nullptr, EISDIR);
   temporary_ = directory + "." + name + ".XXXXXX";
   fd_ = ::mkstemp(temporary_.data());
   if (fd_ < 0) {
