@@ -10,12 +10,6 @@ void Raster::Fill(ColourIndex colour) {
   for (auto& pixel : pixels_) pixel.store(colour, std::memory_order_relaxed);
 }
 
-std::int16_t Surface::Round16(long double value) {
-  // llrintl rounds in the current mode, which is to nearest with ties to even.
-  const long long rounded = std::llrint(value);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(rounded));
-}
-
 void Surface::PlotWithoutScreen() {
   frame::RaiseNumbered(frame::kIllegalFunctionCall, __builtin_return_address(0));
 }
@@ -99,6 +93,10 @@ void Surface::ClearScreen() {
   state_.yScale = static_cast<double>((state_.viewBottom - state_.viewTop) / height);
   state_.windowYDown = yDown != 0;
   state_.windowOn = true;
+  smallIntegerEdges_ = true;
+  for (double edge : {state_.xMin, state_.xMax, state_.yMin, state_.yMax}) {
+    smallIntegerEdges_ = smallIntegerEdges_ && edge == std::trunc(edge) && std::fabs(edge) < 0x1p11;
+  }
   // The last point keeps its pixel and takes this window's world position.
   const PixelPosition pixel = state_.lastPixel;
   state_.lastWorldX = state_.xMin + (pixel.column - state_.viewLeft) / state_.xScale;

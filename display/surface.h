@@ -4,7 +4,11 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#include <emmintrin.h>
 
 #include "display/world_point.h"
 
@@ -107,13 +111,23 @@ class Surface {
   void ClearScreen();
   void SetWorldWindow(float x1, float y1, float x2, float y2, std::int16_t yDown);
 
-  void PlotPoint(WorldPoint position, std::int16_t colour) {
+  // Returns the pixel the position maps to, drawn or not.
+  PixelPosition PlotPoint(WorldPoint position, std::int16_t colour) {
     if (state_.mode == kTextMode) [[unlikely]]
       PlotWithoutScreen();
     const PixelPosition pixel = Map(position);
     Plot(position, pixel, colour);
+    return pixel;
   }
   void PlotPoint(std::int16_t x, std::int16_t y, std::int16_t colour);
+
+  // PlotPoint for a position whose pixel the caller mapped through the window now in force: the
+  // same effect without mapping again.
+  void PlotMapped(WorldPoint position, PixelPosition pixel, std::int16_t colour) {
+    if (state_.mode == kTextMode) [[unlikely]]
+      PlotWithoutScreen();
+    Plot(position, pixel, colour);
+  }
 
   // The pixel that a world position lands on (16-bit reduced), through the window if one is in
   // force.
@@ -122,6 +136,18 @@ class Surface {
       return MapThroughWindow(position);
     return PixelPosition{Add16(state_.viewLeft, Round16(position.x)),
                          Add16(state_.viewTop, Round16(position.y))};
+  }
+
+  // The window mapping exactly as written, at 64-bit significand: Map's reference.
+  PixelPosition MapExtended(WorldPoint position) const {
+    const long double x = position.x;
+    const long double y = position.y;
+    const long double column = (x - state_.xMin) * static_cast<long double>(state_.xScale);
+    const long double row = state_.windowYDown
+                                ? (y - state_.yMin) * static_cast<long double>(state_.yScale)
+                                : (state_.yMax - y) * static_cast<long double>(state_.yScale);
+    return PixelPosition{Add16(state_.viewLeft, Round16(column)),
+                         Add16(state_.viewTop, Round16(row))};
   }
 
   // The screen mode of the text screen in use at start decides the grid of mode 9.
@@ -144,22 +170,51 @@ class Surface {
   void set_observer(PlotObserver* observer) { observer_ = observer; }
   void set_plot_budget(std::uint64_t plots) { plotBudget_ = plots; }
 
-  // Rounds to nearest, ties to even, and reduces to signed 16 bits.
-  static std::int16_t Round16(long double value);
+  // Rounds to nearest, ties to even, and reduces to signed 16 bits. Adding 1.5 * 2^63 leaves the
+  // rounded integer in the low bits of the 64-bit significand (two's complement for negative
+  // values), exact for |value| < 2^62; the rounding is the current mode's, to nearest with ties to
+  // even. Beyond 2^62 the low 16 bits are not those of the rounded value; no walker comes near it.
+  static std::int16_t Round16(long double value) {
+    const long double shifted = value + 0x1.8p63L;
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &shifted, sizeof significand);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(significand));
+  }
   static std::int16_t Add16(std::int16_t a, std::int16_t b) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
   }
 
  private:
   PixelPosition MapThroughWindow(WorldPoint position) const {
-    const long double x = position.x;
-    const long double y = position.y;
-    const long double column = (x - state_.xMin) * static_cast<long double>(state_.xScale);
-    const long double row = state_.windowYDown
-                                ? (y - state_.yMin) * static_cast<long double>(state_.yScale)
-                                : (state_.yMax - y) * static_cast<long double>(state_.yScale);
-    return PixelPosition{Add16(state_.viewLeft, Round16(column)),
-                         Add16(state_.viewTop, Round16(row))};
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+    const bool fast =
+        smallIntegerEdges_ &&
+        RoundScaled(position.x - state_.xMin, position.x, state_.xScale, column) &&
+        RoundScaled(state_.windowYDown ? position.y - state_.yMin : state_.yMax - position.y,
+                    position.y, state_.yScale, row);
+    if (!fast) [[unlikely]]
+      return MapExtended(position);
+    return PixelPosition{Add16(state_.viewLeft, static_cast<std::int16_t>(column)),
+                         Add16(state_.viewTop, static_cast<std::int16_t>(row))};
+  }
+
+  // difference * scale rounded to an integer, in binary64, where that provably gives the integer
+  // of the 64-bit-significand computation. The difference of a binary32 coordinate and an integer
+  // edge below 2^11 is exact in binary64 when the coordinate is 0 or between 2^-18 and 2^11 in
+  // magnitude (its bits then span at most 53 places). The binary64 and the 64-bit-significand
+  // products both lie within 2^-53 of the exact one, below 1.2e-10 for a product under 2^20, so a
+  // product not within 1e-7 of a tie rounds the same way. False where that does not hold.
+  static bool RoundScaled(double difference, float coordinate, double scale,
+                          std::int32_t& rounded) {
+    const float magnitude = std::fabs(coordinate);
+    const double product = difference * scale;
+    if (!((magnitude >= 0x1p-18f && magnitude < 0x1p11f) || magnitude == 0.0f) ||
+        !(std::fabs(product) < 0x1p20)) {
+      return false;
+    }
+    rounded = _mm_cvtsd_si32(_mm_set_sd(product));  // to nearest, ties to even
+    return std::fabs(product - rounded) < 0.4999999;
   }
 
   void Plot(WorldPoint world, PixelPosition pixel, std::int16_t colour) {
@@ -195,6 +250,8 @@ class Surface {
   PlotObserver* observer_ = nullptr;
   std::uint64_t plotBudget_ = Screen::kUnlimitedPlots;
   int startUpTextRows_ = 25;
+  // The window's edges are integers below 2^11 in magnitude: the mapping's shortcut applies.
+  bool smallIntegerEdges_ = false;
 };
 
 }  // namespace morvane::display

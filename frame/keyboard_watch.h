@@ -44,16 +44,27 @@ struct WatchResult {
   std::uint8_t code = 0;
 };
 
+// Touches only the atomic byte flags of KeyboardState, so it is safe in a signal handler and in
+// any thread. Every event is recorded flag first, events pending after.
 class KeyboardWatch {
  public:
   KeyboardWatch(KeyboardState& keyboard, bool networkRedirector)
       : keyboard_(keyboard), networkRedirector_(networkRedirector) {}
-  // One scan code as it arrives.
+  // One scan code as it arrives, with the shift state as the host keeps it.
   WatchResult OnScanCode(std::uint8_t code, ShiftState shift);
 
  private:
+  void Record(std::atomic<std::uint8_t>& event);
+  WatchResult WhilePaused(std::uint8_t code);
+
   KeyboardState& keyboard_;
   bool networkRedirector_;
 };
+
+// The statement check's side: one event taken from the flags, in the order of priority echo toggle,
+// pause toggle, break. Reads and clears events pending in one atomic exchange; after taking an
+// event it sets events pending again, since others may be waiting.
+enum class KeyboardEvent : std::uint8_t { kNone, kEchoToggle, kPauseToggle, kBreak };
+KeyboardEvent TakeKeyboardEvent(KeyboardState& keyboard);
 
 }  // namespace morvane::frame

@@ -44,11 +44,30 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual ClockReading Read() = 0;
+  // The same reading as hundredths since midnight; a clock that counts hundredths overrides it.
+  virtual std::uint32_t ReadHundredths() { return HundredthsSinceMidnight(Read()); }
 };
 
 // TimeOfDay: read the clock and convert.
 inline float TimeOfDay(Clock& clock) {
   return TimeOfDayFromReading(clock.Read());
 }
+
+// TimeOfDay that converts only when the reading changed since the last call: the same values.
+class TimeOfDayReader {
+ public:
+  float Read(Clock& clock) {
+    const std::uint32_t hundredths = clock.ReadHundredths();
+    if (hundredths != lastHundredths_) [[unlikely]] {
+      lastHundredths_ = hundredths;
+      lastValue_ = TimeOfDayFromHundredths(hundredths);
+    }
+    return lastValue_;
+  }
+
+ private:
+  std::uint32_t lastHundredths_ = 0;
+  float lastValue_ = 0.0f;  // the value of reading 0
+};
 
 }  // namespace morvane::random

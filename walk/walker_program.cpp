@@ -49,6 +49,37 @@ float Store(long double value) {
   return static_cast<float>(value);
 }
 
+}  // namespace
+
+float AddUnit(float coordinate, int unit) {
+  // A walker coordinate is never -0 (a launch point is never exactly 0 where a move could
+  // follow with -0) and is 0 or at least 1e-6 in magnitude, so coordinate + unit is exact at
+  // 64-bit significand and the store's one rounding is binary32 addition's. Adding 0 changes
+  // nothing.
+  return coordinate + static_cast<float>(unit);
+}
+
+bool EscapesCircleExtended(display::WorldPoint walker) {
+  const long double x = Wide(walker.x);
+  const long double y = Wide(walker.y);
+  return x * x + y * y > Wide(kEscapeBound);
+}
+
+bool EscapesCircle(display::WorldPoint walker) {
+  // The square of a binary32 is exact in binary64 as at 64-bit significand; the binary64 sum lies
+  // within 2^-53 of the exact one (below 3e-12 between 5,000 and 20,000), so outside 1e-8 of the
+  // bound it decides as the extended sum does.
+  const double x = walker.x;
+  const double y = walker.y;
+  const double sum = x * x + y * y;
+  if (sum < 5000.0) return false;
+  if (sum > 20000.0) return true;
+  if (std::fabs(sum - 10000.0) > 1e-8) return sum > 10000.0;
+  return EscapesCircleExtended(walker);
+}
+
+namespace {
+
 class Program {
  public:
   explicit Program(Machine& machine)
@@ -99,15 +130,16 @@ class Program {
 
   void Line20UntouchedTrail() {
     checker_.Check(20);
-    for (WorldPoint& slot : v_.trail) {
-      slot.x = kUntouchedSlot;
-      slot.y = kUntouchedSlot;
+    for (std::size_t slot = 0; slot < v_.trail.size(); ++slot) {
+      v_.trail[slot].x = kUntouchedSlot;
+      v_.trail[slot].y = kUntouchedSlot;
+      trailPixels_[slot] = surface_.Map(v_.trail[slot]);
     }
   }
 
   // Reseed from the clock, then draw.
   float ReseedAndDraw() {
-    const float time = random::TimeOfDay(clock_);
+    const float time = timeOfDay_.Read(clock_);
     generator_.Reseed(static_cast<double>(time));
     return generator_.NextRandom(kOne);
   }
@@ -118,18 +150,13 @@ class Program {
     v_.launchAngle = Store(Wide(draw) * Wide(kAngleScale));
     v_.walker.x = Store(std::cos(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
     v_.walker.y = Store(std::sin(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
-    surface_.PlotPoint(v_.walker, kYellow);
+    trailPixels_[0] = surface_.PlotPoint(v_.walker, kYellow);
     v_.trail[0] = v_.walker;  // slots 2 to 5 keep the previous walker's positions
   }
 
   void Line50DrawStep() {
     checker_.Check(50);
     v_.stepDraw = ReseedAndDraw();
-  }
-
-  void Move(int dx, int dy) {
-    if (dx != 0) v_.walker.x = Store(Wide(v_.walker.x) + dx);
-    if (dy != 0) v_.walker.y = Store(Wide(v_.walker.y) + dy);
   }
 
   // Lines 60 to 130: the first line whose strict test holds moves the walker; line 130 has no test.
@@ -159,29 +186,35 @@ class Program {
     Move(+1, -1);  // south-east
   }
 
-  // x^2 + y^2 > 10000, the squares and their sum kept at 64-bit significand.
-  bool Escaped() const {
-    const long double x = Wide(v_.walker.x);
-    const long double y = Wide(v_.walker.y);
-    return x * x + y * y > Wide(kEscapeBound);
+  // x is updated before y.
+  void Move(int dx, int dy) {
+    if (dx != 0) v_.walker.x = AddUnit(v_.walker.x, dx);
+    if (dy != 0) v_.walker.y = AddUnit(v_.walker.y, dy);
   }
+
+  bool Escaped() const { return EscapesCircle(v_.walker); }
 
   void Line183DrawAndShift() {
     checker_.Check(183);
     static constexpr std::array<std::int16_t, 5> kTrailColours = {kLightRed, kLightGreen,
                                                                   kLightBlue, kBlue, kBlack};
-    surface_.PlotPoint(v_.walker, kYellow);
+    const display::PixelPosition walkerPixel = surface_.PlotPoint(v_.walker, kYellow);
     for (std::size_t slot = 0; slot < v_.trail.size(); ++slot) {
-      surface_.PlotPoint(v_.trail[slot], kTrailColours[slot]);
+      surface_.PlotMapped(v_.trail[slot], trailPixels_[slot], kTrailColours[slot]);
     }
-    for (std::size_t slot = v_.trail.size() - 1; slot > 0; --slot)
+    for (std::size_t slot = v_.trail.size() - 1; slot > 0; --slot) {
       v_.trail[slot] = v_.trail[slot - 1];
+      trailPixels_[slot] = trailPixels_[slot - 1];
+    }
     v_.trail[0] = v_.walker;
+    trailPixels_[0] = walkerPixel;
   }
 
   void Line190WipeOut() {
     checker_.Check(190);
-    for (const WorldPoint& slot : v_.trail) surface_.PlotPoint(slot, kBlack);
+    for (std::size_t slot = 0; slot < v_.trail.size(); ++slot) {
+      surface_.PlotMapped(v_.trail[slot], trailPixels_[slot], kBlack);
+    }
   }
 
   display::Surface& surface_;
@@ -189,6 +222,10 @@ class Program {
   random::Clock& clock_;
   frame::StatementChecker& checker_;
   ProgramVariables& v_;
+  // Each trail slot's pixel, mapped once when the walker reached it: the window does not change
+  // after line 10, so plotting a slot needs no new mapping.
+  std::array<display::PixelPosition, 5> trailPixels_{};
+  random::TimeOfDayReader timeOfDay_;
 };
 
 }  // namespace

@@ -28,6 +28,15 @@ struct Machine {
   ProgramVariables& variables;
 };
 
+// The escape test of line 170: x^2 + y^2 > 10000, the squares and their sum kept at 64-bit
+// significand. EscapesCircle takes a binary64 shortcut where it provably decides the same way.
+bool EscapesCircle(display::WorldPoint walker);
+bool EscapesCircleExtended(display::WorldPoint walker);
+
+// A move's coordinate update: coordinate + unit (unit -1, 0 or +1) at 64-bit significand, rounded
+// to binary32 by the store.
+float AddUnit(float coordinate, int unit);
+
 // Sets up the scene and releases walkers for ever; it ends only through the frame (a break or a
 // raised error), never by returning.
 [[noreturn]] void WalkerProgram(Machine& machine);

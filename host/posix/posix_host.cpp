@@ -1,0 +1,300 @@
+#include "host/posix/posix_host.h"
+
+#include <poll.h>
+#include <setjmp.h>
+#include <sys/ioctl.h>
+#include <sys/utsname.h>
+#include <termios.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "frame/frame.h"
+#include "host/posix/floating_point.h"
+
+extern "C" char** environ;
+
+namespace morvane::host {
+namespace {
+
+constexpr int kEventWait_ms = 10;
+constexpr int kKeyPoll_ms = 10;
+constexpr long kBusyPause_ns = 200'000'000;  // 200 x 1000 countdown steps on the PC
+
+// What the signal handlers reach. Set and cleared by the program thread around the run.
+std::atomic<frame::KeyboardWatch*> gWatch{nullptr};
+std::atomic<frame::Frame*> gFrame{nullptr};
+static_assert(std::atomic<frame::KeyboardWatch*>::is_always_lock_free);
+
+// The SIGFPE trap: armed while the program runs inside RunWithTraps.
+sigjmp_buf gTrapJump;
+volatile std::sig_atomic_t gTrapArmed = 0;
+std::atomic<int> gTrapCode{0};
+std::atomic<std::uintptr_t> gTrapAddress{0};
+
+void SleepMilliseconds(long milliseconds) {
+  timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1'000'000};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+void OnFloatingPointTrap(int, siginfo_t* info, void* context) {
+  if (gTrapArmed == 0) {
+    // Not ours: the default action, when the instruction faults again.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(SIGFPE, &fallback, nullptr);
+    return;
+  }
+  const auto* machine = static_cast<const ucontext_t*>(context);
+  gTrapCode.store(info->si_code, std::memory_order_relaxed);
+  gTrapAddress.store(static_cast<std::uintptr_t>(machine->uc_mcontext.gregs[REG_RIP]),
+                     std::memory_order_relaxed);
+  gTrapArmed = 0;
+  siglongjmp(gTrapJump, 1);
+}
+
+// SIGINT is the break key: Ctrl held, then the Break key's codes E0 46 E0 C6 through the watch.
+void OnInterrupt(int) {
+  frame::KeyboardWatch* watch = gWatch.load(std::memory_order_acquire);
+  if (watch == nullptr) return;  // before the first statement check a break is not seen
+  const frame::ShiftState ctrl{true, false, false};
+  for (const std::uint8_t code :
+       {frame::scan::kPrefixE0, frame::scan::kScrollLock, frame::scan::kPrefixE0,
+        static_cast<std::uint8_t>(frame::scan::kScrollLock | frame::scan::kReleaseBit)}) {
+    watch->OnScanCode(code, ctrl);
+  }
+}
+
+void OnTerminationSignal(int signal) {
+  frame::Frame* frame = gFrame.load(std::memory_order_acquire);
+  if (frame != nullptr) frame->RequestTermination(128 + signal);
+}
+
+void Install(int signal, void (*handler)(int), struct sigaction& saved) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, &saved);
+}
+
+frame::TrapKind KindOf(int code) {
+  switch (code) {
+    case FPE_INTDIV:
+    case FPE_FLTDIV:
+      return frame::TrapKind::kDivideByZero;
+    default:  // FPE_FLTINV, FPE_FLTOVF, FPE_INTOVF; the others stay masked
+      return frame::TrapKind::kOverflow;
+  }
+}
+
+// Key prompt: no canonical input and no echo; signals from the terminal stay on, so Ctrl+C is
+// still the break key (which does not end the wait). Restored when the scope ends.
+class RawTerminal {
+ public:
+  explicit RawTerminal(int fd) : fd_(fd) {
+    if (tcgetattr(fd_, &saved_) != 0) return;
+    termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    active_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
+  }
+  ~RawTerminal() {
+    if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+  }
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+
+ private:
+  int fd_;
+  termios saved_{};
+  bool active_ = false;
+};
+
+}  // namespace
+
+frame::HostVersion ParseKernelRelease(const char* release) {
+  frame::HostVersion version{};
+  int* part = &version.major;
+  bool digits = false;
+  for (const char* c = release; *c != '\0'; ++c) {
+    if (*c >= '0' && *c <= '9') {
+      if (*part < 10000) *part = *part * 10 + (*c - '0');
+      digits = true;
+    } else if (*c == '.' && part == &version.major && digits) {
+      part = &version.minor;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return {};
+  return version;
+}
+
+PosixHost::PosixHost(PosixHostOptions options) : options_(options) {
+  // A closed pipe on standard output must not end the process: writes fail with EPIPE instead.
+  Install(SIGPIPE, SIG_IGN, savedPipe_);
+}
+
+PosixHost::~PosixHost() {
+  sigaction(SIGPIPE, &savedPipe_, nullptr);
+}
+
+frame::HostVersion PosixHost::Version() {
+  utsname name{};
+  if (uname(&name) != 0) return {};
+  return ParseKernelRelease(name.release);
+}
+
+const char* const* PosixHost::Environment() {
+  return environ;
+}
+
+// The same exact x87 arithmetic in both modes: this host has no separate software arithmetic.
+bool PosixHost::SetUpFloatingPoint(frame::FloatingPointMode) {
+  savedFloatingPoint_ = SaveFloatingPointControl();
+  LoadProgramFloatingPoint();
+  return true;
+}
+
+void PosixHost::ResetFloatingPoint() {
+  LoadProgramFloatingPoint();
+}
+
+void PosixHost::ShutDownFloatingPoint() {
+  LoadFloatingPointControl(savedFloatingPoint_);
+}
+
+void PosixHost::InstallTraps(frame::Frame& frame) {
+  gFrame.store(&frame, std::memory_order_release);
+  struct sigaction action {};
+  action.sa_sigaction = OnFloatingPointTrap;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  sigaction(SIGFPE, &action, &savedFloatingPointTrap_);
+  Install(SIGTERM, OnTerminationSignal, savedTerminate_);
+  Install(SIGHUP, OnTerminationSignal, savedHangUp_);
+}
+
+void PosixHost::RemoveTraps() {
+  sigaction(SIGHUP, &savedHangUp_, nullptr);
+  sigaction(SIGTERM, &savedTerminate_, nullptr);
+  sigaction(SIGFPE, &savedFloatingPointTrap_, nullptr);
+  gFrame.store(nullptr, std::memory_order_release);
+}
+
+frame::StartUpDisplay PosixHost::RecordStartUpDisplay() {
+  frame::StartUpDisplay display{};
+  winsize size{};
+  if (isatty(options_.outputFd) == 1 && ioctl(options_.outputFd, TIOCGWINSZ, &size) == 0 &&
+      size.ws_row == 43) {
+    display.textRows = 43;
+  }
+  return display;
+}
+
+bool PosixHost::StandardOutputIsConsole() {
+  return !options_.consoleRedirected && isatty(options_.outputFd) == 1;
+}
+
+bool PosixHost::StandardInputIsConsole() {
+  return !options_.consoleRedirected && isatty(options_.inputFd) == 1;
+}
+
+void PosixHost::SaveAndDisableBreakChecking() {
+  Install(SIGINT, OnInterrupt, savedInterrupt_);
+}
+
+void PosixHost::RestoreBreakChecking() {
+  sigaction(SIGINT, &savedInterrupt_, nullptr);
+}
+
+frame::Trap PosixHost::RunWithTraps(void (*program)(void*), void* context) {
+  if (sigsetjmp(gTrapJump, 1) != 0) {
+    // The handler ran with a fresh floating-point state and jumped here: load the program's again.
+    LoadProgramFloatingPoint();
+    return frame::Trap{KindOf(gTrapCode.load(std::memory_order_relaxed)),
+                       reinterpret_cast<const void*>(gTrapAddress.load(std::memory_order_relaxed))};
+  }
+  // Nothing with a destructor lives in this frame: the handler's jump lands on sigsetjmp above.
+  gTrapArmed = 1;
+  try {
+    program(context);
+  } catch (...) {
+    gTrapArmed = 0;
+    throw;
+  }
+  gTrapArmed = 0;
+  return {};
+}
+
+void PosixHost::InstallKeyboardWatch(frame::KeyboardWatch& watch) {
+  gWatch.store(&watch, std::memory_order_release);
+  if (window_ != nullptr) window_->SetWatch(&watch);
+}
+
+void PosixHost::RemoveKeyboardWatch() {
+  if (window_ != nullptr) window_->SetWatch(nullptr);
+  gWatch.store(nullptr, std::memory_order_release);
+}
+
+void PosixHost::DiscardTypeAhead() {
+  if (isatty(options_.inputFd) == 1) tcflush(options_.inputFd, TCIFLUSH);
+  if (window_ != nullptr) window_->DiscardTypeAhead();
+}
+
+void PosixHost::WaitForKeyboardEvent() {
+  SleepMilliseconds(kEventWait_ms);
+}
+
+void PosixHost::BusyPause() {
+  SleepMilliseconds(kBusyPause_ns / 1'000'000);
+}
+
+// True when a key (or the end of input) came from the terminal within timeout_ms.
+bool PosixHost::ReadTerminalKey(int timeout_ms) {
+  pollfd input{options_.inputFd, POLLIN, 0};
+  if (poll(&input, 1, timeout_ms) <= 0) return false;
+  char key[16];  // an escape sequence arrives as one read: one key
+  const ssize_t got = read(options_.inputFd, key, sizeof key);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  return true;
+}
+
+void PosixHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
+  const bool terminal = isatty(options_.inputFd) == 1;
+  RawTerminal raw(options_.inputFd);
+  while (cancel.load(std::memory_order_acquire) == 0) {
+    if (window_ != nullptr && (window_->TakeKeystroke() || window_->Gone())) return;
+    if (terminal) {
+      if (ReadTerminalKey(kKeyPoll_ms)) return;
+    } else {
+      SleepMilliseconds(kKeyPoll_ms);
+    }
+  }
+}
+
+bool PosixHost::CanShowKeyPrompt() {
+  return window_ == nullptr || !window_->Gone();
+}
+
+// One character with write(2). A failed write (a closed pipe, a full device) ends the output,
+// never the run.
+void PosixHost::ConsoleOut(char c) {
+  while (!outputBroken_) {
+    const ssize_t written = write(options_.outputFd, &c, 1);
+    if (written == 1) return;
+    if (written < 0 && errno == EINTR) continue;
+    outputBroken_ = true;
+  }
+}
+
+void PosixHost::RestoreDisplay() {
+  if (window_ != nullptr) window_->CloseDisplay();
+}
+
+}  // namespace morvane::host

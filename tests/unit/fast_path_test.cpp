@@ -1,0 +1,112 @@
+// The binary64 shortcuts against the computations they stand for, walked along their boundaries:
+// the pixel ties of the window mapping, the escape sums nearest 10000, and the moves' premise.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "display/surface.h"
+#include "walk/walker_program.h"
+
+namespace morvane {
+namespace {
+
+class OffScreen : public display::Screen {
+ public:
+  bool Open() override { return true; }
+};
+
+std::unique_ptr<display::Surface> SurfaceWithWindow(float x1, float y1, float x2, float y2,
+                                                    std::int16_t yDown) {
+  static OffScreen screen;
+  auto surface = std::make_unique<display::Surface>(screen);
+  surface->SetScreenMode(display::kGraphicsMode);
+  surface->SetWorldWindow(x1, y1, x2, y2, yDown);
+  return surface;
+}
+
+// Every float within `ulps` of v.
+template <typename Visit>
+void AroundFloat(float v, int ulps, Visit visit) {
+  float f = v;
+  for (int i = 0; i < ulps; ++i) f = std::nextafter(f, -INFINITY);
+  for (int i = 0; i <= 2 * ulps; ++i, f = std::nextafter(f, INFINITY)) visit(f);
+}
+
+void ExpectMapsAsExtended(const display::Surface& surface, display::WorldPoint p) {
+  const display::PixelPosition fast = surface.Map(p);
+  const display::PixelPosition exact = surface.MapExtended(p);
+  ASSERT_EQ(fast.column, exact.column) << p.x << " " << p.y;
+  ASSERT_EQ(fast.row, exact.row) << p.x << " " << p.y;
+}
+
+// Around every half-pixel boundary of the walker's window, and of windows with exact ties.
+TEST(FastPaths, WindowMappingAtPixelTies) {
+  struct Window {
+    float x1, y1, x2, y2;
+    std::int16_t yDown;
+  };
+  const Window windows[] = {{-99, 100, 219, -99, 0},
+                            {0, 0, 1278, 698, 1},
+                            {0, 0, 1278, 698, 0},
+                            {-3.7f, 2.2f, 5.1f, -9.9f, 0}};
+  for (const Window& w : windows) {
+    auto surface = SurfaceWithWindow(w.x1, w.y1, w.x2, w.y2, w.yDown);
+    const auto& s = surface->state();
+    for (int k = -20; k < 700; ++k) {
+      const float x = static_cast<float>(s.xMin + (k + 0.5) / s.xScale);
+      AroundFloat(x, 40, [&](float f) { ExpectMapsAsExtended(*surface, {f, 0.0f}); });
+      const float y = static_cast<float>(w.yDown != 0 ? s.yMin + (k + 0.5) / s.yScale
+                                                      : s.yMax - (k + 0.5) / s.yScale);
+      AroundFloat(y, 40, [&](float f) { ExpectMapsAsExtended(*surface, {0.0f, f}); });
+    }
+  }
+  // Far outside, and tiny coordinates whose difference from an edge is not exact in binary64.
+  auto surface = SurfaceWithWindow(-99, 100, 219, -99, 0);
+  for (float v : {1e30f, -1e30f, 3e5f, -3e5f, 1e-30f, -1e-30f, 1.2e-7f, -0.0f, 399.0f}) {
+    ExpectMapsAsExtended(*surface, {v, v});
+  }
+}
+
+TEST(FastPaths, EscapeSumsNearTheBound) {
+  // Points exactly on the circle stay inside; the floats around them decide as the extended sum.
+  const display::WorldPoint onCircle[] = {{100, 0}, {0, 100}, {60, 80}, {-80, -60}, {28, 96}};
+  for (display::WorldPoint p : onCircle) {
+    EXPECT_FALSE(walk::EscapesCircle(p));
+    EXPECT_FALSE(walk::EscapesCircleExtended(p));
+  }
+  for (int i = 0; i <= 4000; ++i) {
+    const float x = -100.0f + 0.05f * static_cast<float>(i);
+    const float y = std::sqrt(std::fmax(0.0f, 10000.0f - x * x));
+    AroundFloat(y, 30, [&](float f) {
+      for (display::WorldPoint p : {display::WorldPoint{x, f}, display::WorldPoint{-x, -f}}) {
+        ASSERT_EQ(walk::EscapesCircle(p), walk::EscapesCircleExtended(p)) << p.x << " " << p.y;
+      }
+    });
+  }
+}
+
+// The moves add a unit in binary32. That equals the extended sum rounded once because every launch
+// coordinate is 0 or at least 1e-6 in magnitude and never -0: checked here for every draw.
+TEST(FastPaths, EveryLaunchPointSuitsTheMoves) {
+  for (std::uint32_t state = 0; state < (1u << 24); ++state) {
+    const float draw = static_cast<float>(state) / 16777216.0f;
+    const float angle = static_cast<float>(static_cast<long double>(draw) * 6.2832f);
+    const float x = static_cast<float>(std::cos(static_cast<long double>(angle)) * 100.0L);
+    const float y = static_cast<float>(std::sin(static_cast<long double>(angle)) * 100.0L);
+    for (float c : {x, y}) {
+      ASSERT_FALSE(std::signbit(c) && c == 0.0f) << state;
+      ASSERT_TRUE(c == 0.0f || std::fabs(c) >= 1e-6f) << state << " " << c;
+    }
+  }
+  for (float c : {1e-6f, -1e-6f, 1.1920929e-7f * 10, 99.99999f, -100.0f, 0.0f, 101.5f}) {
+    for (int unit : {-1, 0, 1}) {
+      const float extended = static_cast<float>(static_cast<long double>(c) + unit);
+      EXPECT_EQ(walk::AddUnit(c, unit), extended) << c << " " << unit;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane
