@@ -2,6 +2,8 @@
 // console that counts as redirected and whose output is kept.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "frame/host.h"
@@ -24,11 +26,13 @@ class RecordHost : public frame::Host {
   void RemoveKeyboardWatch() override { watch_ = nullptr; }
   void DiscardTypeAhead() override {}
   void WaitForKeyboardEvent() override {}
-  void WaitForKey() override {}
+  void WaitForKey(const std::atomic<std::uint8_t>&) override {}
   bool CanShowKeyPrompt() override { return false; }
   void ConsoleOut(char c) override { console_.push_back(c); }
 
-  frame::KeyboardWatch* watch() const { return watch_; }
+  // The break key as the keyboard sends it, Ctrl held: E0 46, then the release E0 C6. False when
+  // no watch is installed.
+  bool PressBreak();
   // What the run wrote to standard output.
   const std::string& console() const { return console_; }
 

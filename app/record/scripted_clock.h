@@ -12,29 +12,26 @@ class ScriptedClock {
   // readsPerTick (K) is at least 1.
   ScriptedClock(std::uint32_t start, std::uint64_t readsPerTick, std::uint32_t tickCs)
       : hundredths_(start % random::kHundredthsPerDay),
-        reading_(random::ReadingFromHundredths(hundredths_)),
         readsPerTick_(readsPerTick),
         tickCs_(tickCs % random::kHundredthsPerDay),
         readsLeft_(readsPerTick) {}
 
-  // The next reading; the clock ticks after every K reads.
-  random::ClockReading Next() {
-    const random::ClockReading now = reading_;
+  // The next reading in hundredths since midnight; the clock ticks after every K reads.
+  std::uint32_t NextHundredths() {
+    const std::uint32_t now = hundredths_;
     if (--readsLeft_ == 0) Tick();
     return now;
   }
-  std::uint32_t NextHundredths() { return random::HundredthsSinceMidnight(Next()); }
+  random::ClockReading Next() { return random::ReadingFromHundredths(NextHundredths()); }
 
  private:
   void Tick() {
     readsLeft_ = readsPerTick_;
     hundredths_ += tickCs_;
     if (hundredths_ >= random::kHundredthsPerDay) hundredths_ -= random::kHundredthsPerDay;
-    reading_ = random::ReadingFromHundredths(hundredths_);
   }
 
   std::uint32_t hundredths_;
-  random::ClockReading reading_;
   std::uint64_t readsPerTick_;
   std::uint32_t tickCs_;
   std::uint64_t readsLeft_;

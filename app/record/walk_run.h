@@ -27,21 +27,24 @@ class OffScreen : public display::Screen {
   bool Open() override { return true; }
 };
 
-// The clock the program reads. A step begins with line 50's read; the read that would begin step
-// N + 1 ends the run instead.
+// The clock the program reads. A step begins with line 50's read; the read that begins step N + 1
+// also presses the break key, so the statement check of the next line ends the run as a user's
+// break does, before anything of that step is plotted.
 class RecordClock : public random::Clock {
  public:
-  RecordClock(const RunSettings& settings, const frame::StatementChecker& checker)
+  RecordClock(const RunSettings& settings, const frame::StatementChecker& checker, RecordHost& host)
       : script_(settings.clockStart, settings.readsPerTick, settings.tickCs),
         checker_(checker),
+        host_(host),
         steps_(settings.steps) {}
 
-  random::ClockReading Read() override {
+  std::uint32_t ReadHundredths() override {
     if (checker_.line() == kStepLine && ++stepsBegun_ > steps_) [[unlikely]]
       EndOfSteps();
     ++reads_;
-    return script_.Next();
+    return script_.NextHundredths();
   }
+  random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
 
   // Ends the run when the next step begins.
   void EndSoon() { steps_ = stepsBegun_; }
@@ -51,10 +54,11 @@ class RecordClock : public random::Clock {
   static constexpr std::uint16_t kStepLine = 50;
 
  private:
-  [[noreturn, gnu::cold]] void EndOfSteps();
+  [[gnu::cold]] void EndOfSteps();
 
   ScriptedClock script_;
   const frame::StatementChecker& checker_;
+  RecordHost& host_;
   std::uint64_t steps_;
   std::uint64_t stepsBegun_ = 0;
   std::uint64_t reads_ = 0;

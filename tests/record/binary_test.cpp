@@ -106,6 +106,7 @@ TEST_F(RecordBinary, BadArgumentsExitTwoWithOneLineNamingTheFlag) {
 TEST_F(RecordBinary, ZeroStepsIsTheSetUpAndTheFirstLaunch) {
   const Outcome o = Run("--steps 0 --trace t.txt --png p.png");
   EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.out, "*Break*");  // the run ends as a break does, on a redirected console
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(Files(), (std::set<std::string>{"t.txt", "p.png"}));
   const std::string trace = ReadFile(dir_ / "t.txt");
@@ -121,6 +122,7 @@ TEST_F(RecordBinary, OneStepAndAThousand) {
        {std::pair{1u, "--steps 1"}, std::pair{1000u, "--steps 1000"}}) {
     const Outcome o = Run(std::string(flags) + " --trace t.txt --gif g.gif --frame-every 7");
     EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, "*Break*");
     const testing::TraceSummary s = Check(ReadFile(dir_ / "t.txt"));
     EXPECT_TRUE(s.faults.empty() && s.complete) << steps;
     EXPECT_EQ(s.steps, steps);
@@ -146,6 +148,7 @@ TEST_F(RecordBinary, AFileThatCannotBeCreatedIsNamedAndNothingIsLeft) {
   for (const auto& c : cases) {
     const Outcome o = Run(c.args);
     EXPECT_EQ(o.exitCode, 1) << c.args;
+    EXPECT_EQ(o.out, "");  // the run did not start
     EXPECT_EQ(o.err, c.message);
     EXPECT_EQ(Files(), (std::set<std::string>{"sub", "plain"})) << c.args;
   }
@@ -159,6 +162,14 @@ TEST_F(RecordBinary, AWriteThatFailsMidRunLeavesNoFileAndKeepsTheOldOne) {
   EXPECT_EQ(o.err, "morvane-record: cannot write t.txt: File too large\n");
   EXPECT_EQ(Files(), std::set<std::string>{"t.txt"});
   EXPECT_EQ(ReadFile(dir_ / "t.txt"), "old");
+}
+
+TEST_F(RecordBinary, StandardOutputThatCannotBeWrittenExitsOne) {
+  const std::string full = "'" + std::string(MORVANE_RECORD_BINARY) + "' --steps 3 >/dev/full 2>'" +
+                           (dir_ / "err").string() + "'";
+  const int status = std::system(full.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(ReadFile(dir_ / "err"), "morvane-record: cannot write standard output\n");
 }
 
 TEST_F(RecordBinary, FilesTakeTheUsualPermissions) {

@@ -141,9 +141,10 @@ TEST(RecordClock, TheWalkReadsTheScriptLaunchesIncluded) {
     if (a.line == 30) ++launches;
   }
   EXPECT_GT(launches, 1u);  // relaunches read the clock too
-  // Every step and every launch read the clock once.
+  // Every step and every launch read the clock once; the record tool's run also makes the read that
+  // begins step N + 1, which its break then ends.
   EXPECT_EQ(formula.reads(), kSteps + launches);
-  EXPECT_EQ(run.clock().reads(), kSteps + launches);
+  EXPECT_EQ(run.clock().reads(), kSteps + launches + 1);
 }
 
 }  // namespace
