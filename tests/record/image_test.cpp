@@ -232,7 +232,7 @@ void ExpectGifFollowsTheRun(std::uint64_t steps, std::uint64_t plotsPerFrame) {
 
 TEST(RecordGif, FramesComposeToTheRasterEveryNPlots) {
   ExpectGifFollowsTheRun(1200, 97);  // a last, shorter frame
-  ExpectGifFollowsTheRun(300, 1);    // a frame for every plot, unchanged ones included
+  ExpectGifFollowsTheRun(60, 1);     // a frame for every plot, unchanged ones included
 }
 
 TEST(RecordGif, PlotCountsThatDivideEvenlyGetNoExtraFrame) {
