@@ -1,0 +1,41 @@
+// The frame's host for a recorded run: the POSIX host (floating point and its traps, SIGINT as the
+// break key, SIGTERM and SIGHUP) with a console that counts as redirected and whose output is kept,
+// no environment entries, and a break key the record tool presses itself.
+#pragma once
+
+#include <string>
+
+#include "frame/host.h"
+#include "host/posix/posix_host.h"
+
+namespace morvane::record {
+
+class RecordHost : public host::PosixHost {
+ public:
+  RecordHost() : PosixHost(host::PosixHostOptions{.consoleRedirected = true}) {}
+
+  // A recorded run is fixed by its flags alone: no environment entries reach it.
+  const char* const* Environment() override { return kNoEnvironment; }
+  void InstallKeyboardWatch(frame::KeyboardWatch& watch) override {
+    PosixHost::InstallKeyboardWatch(watch);
+    watch_ = &watch;
+  }
+  void RemoveKeyboardWatch() override {
+    watch_ = nullptr;
+    PosixHost::RemoveKeyboardWatch();
+  }
+  void ConsoleOut(char c) override { console_.push_back(c); }
+
+  // The break key as the keyboard sends it, Ctrl held: E0 46, then the release E0 C6. False when
+  // no watch is installed.
+  bool PressBreak();
+  // What the run wrote to standard output.
+  const std::string& console() const { return console_; }
+
+ private:
+  static constexpr const char* kNoEnvironment[] = {nullptr};
+  frame::KeyboardWatch* watch_ = nullptr;
+  std::string console_;
+};
+
+}  // namespace morvane::record
