@@ -53,7 +53,7 @@ SCRIPT
 }
 
 screen_text() {
-  tmux -S "$TMUX_SOCKET" capture-pane -p -t "run$RUN" >"$RUN_DIR/screen"
+  tmux -S "$TMUX_SOCKET" capture-pane -p -t "run$RUN" >"$RUN_DIR/screen" 2>/dev/null || true
   cat "$RUN_DIR/screen"
 }
 
@@ -77,6 +77,14 @@ wait_for_err() {
 
 type_key() {
   tmux -S "$TMUX_SOCKET" send-keys -t "run$RUN" "$1"
+}
+
+# The key prompt discards what was typed before its wait begins (after a 200 ms pause): answer it
+# once it waits.
+answer_prompt() {
+  wait_for_text "Hit any key to return to system" 10
+  sleep 0.5
+  type_key "$1"
 }
 
 # Waits up to $1 seconds for the program to end; checks its exit code against $2 and that the

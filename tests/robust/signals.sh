@@ -55,7 +55,7 @@ wait_for_err opening 10
 kill -INT "$PID"
 wait_for_text "Hit any key to return to system" 10
 [ "$(count '*Break*')" = 1 ] || fail "not one *Break*"
-type_key x
+answer_prompt x
 expect_end 10 0
 for signal in TERM HUP; do
   start_in_terminal "$PROGRAM" walk
@@ -73,14 +73,13 @@ expect_walking
 for _ in $(seq 300); do kill -INT "$PID" 2>/dev/null || break; done
 wait_for_text "Hit any key to return to system" 10
 [ "$(count '*Break*')" = 1 ] || fail "not one *Break* for a storm"
-type_key Enter
+answer_prompt Enter
 expect_end 10 0
 start_in_terminal "$PROGRAM" walk
 wait_for_err opening 10
 sleep 0.5
 type_key C-c
-wait_for_text "*Break*" 10
-type_key q
+answer_prompt q
 expect_end 10 0
 for signal in TERM HUP; do
   start_in_terminal "$PROGRAM" walk
@@ -104,8 +103,7 @@ sleep 0.2
 expect_walking
 [ "$(count '*Break*')" = 0 ] || fail "a break during a pause ended the run"
 kill -INT "$PID"
-wait_for_text "Hit any key to return to system" 10
-type_key a
+answer_prompt a
 expect_end 10 0
 for signal in TERM HUP; do
   start_in_terminal "$PROGRAM" walk
