@@ -29,12 +29,7 @@ void Surface::SetKeyLegend(std::int16_t state) {
   raster_.Fill(0);
   NoteChange();
   state_.mode = kGraphicsMode;
-  state_.viewLeft = 0;
-  state_.viewTop = 0;
-  state_.viewRight = kColumns - 1;
-  state_.viewBottom = kRows - 1;
-  state_.windowOn = false;
-  state_.windowYDown = false;
+  ResetViewportAndWindow();
   state_.backColour = 0;
   if (startUpTextRows_ == 43) {
     state_.textRows = 43;
@@ -55,14 +50,21 @@ void Surface::ResetLastPointToCentre() {
   const auto row =
       static_cast<std::int16_t>(state_.viewTop + (state_.viewBottom - state_.viewTop + 1) / 2);
   state_.lastPixel = PixelPosition{column, row};
-  if (state_.windowOn) {
-    state_.lastWorldX = state_.xMin + (column - state_.viewLeft) / state_.xScale;
-    state_.lastWorldY = state_.windowYDown ? state_.yMin + (row - state_.viewTop) / state_.yScale
-                                           : state_.yMax - (row - state_.viewTop) / state_.yScale;
-  } else {
-    state_.lastWorldX = column;
-    state_.lastWorldY = row;
+  SetLastWorldFromPixel();
+}
+
+// The last point's world position, worked out from its pixel through the window if one is in force.
+void Surface::SetLastWorldFromPixel() {
+  const PixelPosition pixel = state_.lastPixel;
+  if (!state_.windowOn) {
+    state_.lastWorldX = pixel.column;
+    state_.lastWorldY = pixel.row;
+    return;
   }
+  state_.lastWorldX = state_.xMin + (pixel.column - state_.viewLeft) / state_.xScale;
+  state_.lastWorldY = state_.windowYDown
+                          ? state_.yMin + (pixel.row - state_.viewTop) / state_.yScale
+                          : state_.yMax - (pixel.row - state_.viewTop) / state_.yScale;
 }
 
 void Surface::ClearScreen() {
@@ -98,11 +100,7 @@ void Surface::ClearScreen() {
     smallIntegerEdges_ = smallIntegerEdges_ && edge == std::trunc(edge) && std::fabs(edge) < 0x1p11;
   }
   // The last point keeps its pixel and takes this window's world position.
-  const PixelPosition pixel = state_.lastPixel;
-  state_.lastWorldX = state_.xMin + (pixel.column - state_.viewLeft) / state_.xScale;
-  state_.lastWorldY = state_.windowYDown
-                          ? state_.yMin + (pixel.row - state_.viewTop) / state_.yScale
-                          : state_.yMax - (pixel.row - state_.viewTop) / state_.yScale;
+  SetLastWorldFromPixel();
 }
 
 [[gnu::noinline]] void Surface::PlotPoint(std::int16_t x, std::int16_t y, std::int16_t colour) {
@@ -118,13 +116,18 @@ void Surface::ClearScreen() {
 
 void Surface::ReturnToTextScreen() {
   state_.mode = kTextMode;
-  state_.windowOn = false;
-  state_.windowYDown = false;
+  ResetViewportAndWindow();
+  state_.keyLegendOn = false;
+}
+
+// The viewport the whole raster, no world window: world coordinates are pixel positions.
+void Surface::ResetViewportAndWindow() {
   state_.viewLeft = 0;
   state_.viewTop = 0;
   state_.viewRight = kColumns - 1;
   state_.viewBottom = kRows - 1;
-  state_.keyLegendOn = false;
+  state_.windowOn = false;
+  state_.windowYDown = false;
 }
 
 }  // namespace morvane::display

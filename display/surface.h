@@ -241,6 +241,8 @@ class Surface {
   }
 
   void ResetLastPointToCentre();
+  void ResetViewportAndWindow();
+  void SetLastWorldFromPixel();
   [[noreturn, gnu::noinline, gnu::cold]] static void PlotWithoutScreen();
 
   Screen& screen_;

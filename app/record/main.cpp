@@ -1,0 +1,26 @@
+// morvane-record: the walk headless and unpaced against a scripted clock.
+#include <cstdio>
+
+#include "app/record/options.h"
+#include "app/record/record.h"
+
+int main(int argc, char** argv) {
+  using namespace morvane::record;
+  const ParseResult parsed = ParseArguments(argc, argv);
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "morvane-record: %s\n", parsed.error.c_str());
+    return kExitBadArguments;
+  }
+  if (parsed.options.help) {
+    std::fputs(kHelpText, stdout);
+    return std::fflush(stdout) == 0 ? kExitDone : kExitCannotWrite;
+  }
+  const RecordResult result = Record(parsed.options);
+  std::fwrite(result.console.data(), 1, result.console.size(), stdout);
+  if (std::fflush(stdout) != 0 && result.exitCode == kExitDone) {
+    std::fprintf(stderr, "morvane-record: cannot write standard output\n");
+    return kExitCannotWrite;
+  }
+  if (!result.error.empty()) std::fprintf(stderr, "morvane-record: %s\n", result.error.c_str());
+  return result.exitCode;
+}

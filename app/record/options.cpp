@@ -1,0 +1,171 @@
+#include "app/record/options.h"
+
+#include <charconv>
+#include <set>
+#include <string_view>
+
+namespace morvane::record {
+namespace {
+
+using namespace std::string_literals;
+
+// Digits only: no sign, no blanks, no base prefix.
+bool ParseCount(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& out) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return false;
+  if (value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+std::string RangeError(const std::string& flag, std::string_view value, std::uint64_t low,
+                       std::uint64_t high) {
+  return flag + ": '" + std::string(value) + "' is not a whole number from " + std::to_string(low) +
+         " to " + std::to_string(high);
+}
+
+bool TwoDigits(std::string_view text, std::size_t at, unsigned high, unsigned& out) {
+  const char a = text[at];
+  const char b = text[at + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+  out = static_cast<unsigned>((a - '0') * 10 + (b - '0'));
+  return out <= high;
+}
+
+}  // namespace
+
+bool ParseClock(const std::string& text, std::uint32_t& hundredths) {
+  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
+  unsigned h = 0;
+  unsigned m = 0;
+  unsigned s = 0;
+  unsigned c = 0;
+  if (!TwoDigits(text, 0, 23, h) || !TwoDigits(text, 3, 59, m) || !TwoDigits(text, 6, 59, s) ||
+      !TwoDigits(text, 9, 99, c)) {
+    return false;
+  }
+  hundredths = random::HundredthsSinceMidnight(
+      random::ClockReading{static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(m),
+                           static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(c)});
+  return true;
+}
+
+std::string ScaledPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.rfind('.');
+  // A leading dot starts a hidden name, not an extension.
+  if (dot == std::string::npos || dot <= nameStart) return path + "-4x3";
+  return path.substr(0, dot) + "-4x3" + path.substr(dot);
+}
+
+ParseResult ParseArguments(int argc, const char* const* argv) {
+  ParseResult result;
+  Options& o = result.options;
+  std::set<std::string> seen;
+  auto fail = [&result](std::string message) {
+    result.error = std::move(message);
+    return result;
+  };
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--help") {
+      o.help = true;
+      return result;
+    }
+    static const std::set<std::string> kFlags = {
+        "--steps", "--clock", "--reads-per-tick", "--tick-cs",  "--trace",
+        "--png",   "--gif",   "--frame-every",    "--frame-ms", "--scale"};
+    if (kFlags.count(flag) == 0) {
+      if (flag.rfind("-", 0) == 0) return fail("unknown flag '" + flag + "' (see --help)");
+      return fail("unexpected argument '" + flag + "' (see --help)");
+    }
+    if (!seen.insert(flag).second) return fail(flag + ": given more than once");
+    if (i + 1 >= argc) return fail(flag + ": needs a value");
+    const std::string value = argv[++i];
+
+    if (flag == "--steps" || flag == "--reads-per-tick" || flag == "--frame-every") {
+      const std::uint64_t low = flag == "--steps" ? 0 : 1;
+      std::uint64_t n = 0;
+      if (!ParseCount(value, low, kMaxCount, n))
+        return fail(RangeError(flag, value, low, kMaxCount));
+      (flag == "--steps"            ? o.steps
+       : flag == "--reads-per-tick" ? o.readsPerTick
+                                    : o.frameEvery) = n;
+    } else if (flag == "--tick-cs") {
+      std::uint64_t n = 0;
+      if (!ParseCount(value, 0, random::kHundredthsPerDay - 1, n)) {
+        return fail(RangeError(flag, value, 0, random::kHundredthsPerDay - 1));
+      }
+      o.tickCs = static_cast<std::uint32_t>(n);
+    } else if (flag == "--frame-ms") {
+      std::uint64_t n = 0;
+      if (!ParseCount(value, kMinFrameMs, kMaxFrameMs, n) || n % 10 != 0) {
+        return fail(flag + ": '" + value + "' is not a multiple of 10 from " +
+                    std::to_string(kMinFrameMs) + " to " + std::to_string(kMaxFrameMs));
+      }
+      o.frameMs = static_cast<std::uint32_t>(n);
+    } else if (flag == "--clock") {
+      if (!ParseClock(value, o.clockStart)) {
+        return fail(flag + ": '" + value + "' is not a time HH:MM:SS.CC from 00:00:00.00 to " +
+                    "23:59:59.99");
+      }
+    } else if (flag == "--scale") {
+      if (value != "4:3") return fail(flag + ": '" + value + "' is not 4:3");
+      o.scale4x3 = true;
+    } else {
+      if (value.empty() || value.rfind("--", 0) == 0) return fail(flag + ": needs a file name");
+      (flag == "--trace" ? o.tracePath : flag == "--png" ? o.pngPath : o.gifPath) = value;
+    }
+  }
+
+  if (!o.gifPath.empty() && o.frameEvery == 0) return fail("--gif: needs --frame-every N");
+  if (o.gifPath.empty() && seen.count("--frame-every") != 0) {
+    return fail("--frame-every: needs --gif FILE");
+  }
+  if (o.gifPath.empty() && seen.count("--frame-ms") != 0)
+    return fail("--frame-ms: needs --gif FILE");
+  if (o.scale4x3 && o.pngPath.empty()) return fail("--scale: needs --png FILE");
+
+  // Two outputs to one file would leave only the last.
+  std::set<std::string> files;
+  for (const auto& [flag, path] :
+       {std::pair{"--trace"s, o.tracePath}, std::pair{"--png"s, o.pngPath},
+        std::pair{"--gif"s, o.gifPath},
+        std::pair{"--scale"s, o.scale4x3 ? ScaledPath(o.pngPath) : ""s}}) {
+    if (!path.empty() && !files.insert(path).second) {
+      return fail(flag + ": '" + path + "' is already another output");
+    }
+  }
+  return result;
+}
+
+const char kHelpText[] =
+    R"(Usage: morvane-record [FLAG VALUE]...
+Runs the walk headless and unpaced against a scripted clock, then ends it as the break key does,
+and writes what happened.
+
+  --steps N            run exactly N steps (default 100000, at most 10^12)
+  --clock HH:MM:SS.CC  the first clock reading (default 12:00:00.00)
+  --reads-per-tick K   clock reads per tick of the clock, at least 1 (default 1)
+  --tick-cs C          hundredths a tick adds, 0 to 8639999 (default 1)
+                       reading r is start + (r div K) * C hundredths, modulo a day
+  --trace FILE         one line per plot: LINE XBITS YBITS COLOUR COLUMN ROW
+  --png FILE           the raster as the run left it, a 16-colour palette PNG, 640 x 350
+  --scale 4:3          with --png, also FILE-4x3.png: 640 x 480, rows repeated nearest
+  --gif FILE           an animated GIF of the run, looping; needs --frame-every
+  --frame-every N      a GIF frame every N plots, and one at the end of the run
+  --frame-ms MS        each frame's delay, a multiple of 10 from 20 (default 20)
+  --help               this text
+
+Each flag may be given once. A file is written whole or not at all.
+Exit codes: 0 done, 1 a file could not be written, 2 bad arguments.
+)";
+
+}  // namespace morvane::record

@@ -1,0 +1,46 @@
+// The record tool's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "random/clock.h"
+
+namespace morvane::record {
+
+inline constexpr std::uint64_t kMaxCount = 1000000000000;  // 10^12, for steps, reads and plots
+inline constexpr std::uint32_t kMinFrameMs = 20;
+inline constexpr std::uint32_t kMaxFrameMs = 655350;  // GIF delays are 16-bit hundredths
+
+struct Options {
+  std::uint64_t steps = 100000;
+  std::uint32_t clockStart = 12 * 360000;  // hundredths since midnight: 12:00:00.00
+  std::uint64_t readsPerTick = 1;
+  std::uint32_t tickCs = 1;
+  std::string tracePath;
+  std::string pngPath;
+  std::string gifPath;
+  std::uint64_t frameEvery = 0;  // plots per GIF frame; 0 without --gif
+  std::uint32_t frameMs = kMinFrameMs;
+  bool scale4x3 = false;
+  bool help = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // one line naming the flag, empty when the arguments are good
+  bool ok() const { return error.empty(); }
+};
+
+// argv[0] is the program name and is skipped. A flag may be given once.
+ParseResult ParseArguments(int argc, const char* const* argv);
+
+// "HH:MM:SS.CC" to hundredths since midnight; false when malformed or out of range.
+bool ParseClock(const std::string& text, std::uint32_t& hundredths);
+
+// FILE with "-4x3" before its extension.
+std::string ScaledPath(const std::string& path);
+
+extern const char kHelpText[];
+
+}  // namespace morvane::record

@@ -1,0 +1,23 @@
+// A whole recording: the run, then its trace, picture and animation, each written whole or not at
+// all.
+#pragma once
+
+#include <string>
+
+#include "app/record/options.h"
+
+namespace morvane::record {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitCannotWrite = 1;
+inline constexpr int kExitBadArguments = 2;
+
+struct RecordResult {
+  int exitCode = kExitDone;
+  std::string console;  // what the run wrote to standard output
+  std::string error;    // one line naming the file that could not be written
+};
+
+RecordResult Record(const Options& options);
+
+}  // namespace morvane::record

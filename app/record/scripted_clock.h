@@ -1,0 +1,40 @@
+// The scripted clock: reading r is (start + (r div K) * C) mod one day, in hundredths.
+#pragma once
+
+#include <cstdint>
+
+#include "random/clock.h"
+
+namespace morvane::record {
+
+class ScriptedClock {
+ public:
+  // readsPerTick (K) is at least 1.
+  ScriptedClock(std::uint32_t start, std::uint64_t readsPerTick, std::uint32_t tickCs)
+      : hundredths_(start % random::kHundredthsPerDay),
+        readsPerTick_(readsPerTick),
+        tickCs_(tickCs % random::kHundredthsPerDay),
+        readsLeft_(readsPerTick) {}
+
+  // The next reading in hundredths since midnight; the clock ticks after every K reads.
+  std::uint32_t NextHundredths() {
+    const std::uint32_t now = hundredths_;
+    if (--readsLeft_ == 0) Tick();
+    return now;
+  }
+  random::ClockReading Next() { return random::ReadingFromHundredths(NextHundredths()); }
+
+ private:
+  void Tick() {
+    readsLeft_ = readsPerTick_;
+    hundredths_ += tickCs_;
+    if (hundredths_ >= random::kHundredthsPerDay) hundredths_ -= random::kHundredthsPerDay;
+  }
+
+  std::uint32_t hundredths_;
+  std::uint64_t readsPerTick_;
+  std::uint32_t tickCs_;
+  std::uint64_t readsLeft_;
+};
+
+}  // namespace morvane::record

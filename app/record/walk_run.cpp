@@ -1,0 +1,44 @@
+#include "app/record/walk_run.h"
+
+namespace morvane::record {
+namespace {
+
+// Unwinds the program when there is no keyboard watch to take the break.
+struct StepsDone {};
+
+void RunProgram(void* context) {
+  walk::WalkerProgram(*static_cast<walk::Machine*>(context));
+}
+
+}  // namespace
+
+void RecordClock::EndOfSteps() {
+  if (!host_.PressBreak()) throw StepsDone{};
+}
+
+bool RecordHost::PressBreak() {
+  if (watch_ == nullptr) return false;
+  const frame::ShiftState ctrl{true, false, false};
+  for (const std::uint8_t code :
+       {frame::scan::kPrefixE0, frame::scan::kScrollLock, frame::scan::kPrefixE0,
+        static_cast<std::uint8_t>(frame::scan::kScrollLock | frame::scan::kReleaseBit)}) {
+    watch_->OnScanCode(code, ctrl);
+  }
+  return true;
+}
+
+WalkRun::WalkRun(const RunSettings& settings, display::Screen& screen)
+    : surface_(std::make_unique<display::Surface>(screen)),
+      frame_(host_, *surface_),
+      clock_(settings, frame_, host_) {}
+
+int WalkRun::Run() {
+  walk::Machine machine{*surface_, generator_, clock_, frame_, variables_};
+  try {
+    return frame_.StartUp(&RunProgram, &machine);
+  } catch (const StepsDone&) {
+    return 0;
+  }
+}
+
+}  // namespace morvane::record

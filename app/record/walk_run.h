@@ -1,0 +1,88 @@
+// One recorded run of the walker program: an off-screen surface, the scripted clock, the frame with
+// the record host, and the end of the run after exactly N steps.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/record/record_host.h"
+#include "app/record/scripted_clock.h"
+#include "display/surface.h"
+#include "frame/frame.h"
+#include "random/generator.h"
+#include "walk/walker_program.h"
+
+namespace morvane::record {
+
+struct RunSettings {
+  std::uint64_t steps = 0;
+  std::uint32_t clockStart = 0;  // hundredths since midnight
+  std::uint64_t readsPerTick = 1;
+  std::uint32_t tickCs = 1;
+};
+
+// A screen that is always there; hosts that sample the picture override PlotBudgetSpent.
+class OffScreen : public display::Screen {
+ public:
+  bool Open() override { return true; }
+};
+
+// The clock the program reads. A step begins with line 50's read; the read that begins step N + 1
+// also presses the break key, so the statement check of the next line ends the run as a user's
+// break does, before anything of that step is plotted.
+class RecordClock : public random::Clock {
+ public:
+  RecordClock(const RunSettings& settings, const frame::StatementChecker& checker, RecordHost& host)
+      : script_(settings.clockStart, settings.readsPerTick, settings.tickCs),
+        checker_(checker),
+        host_(host),
+        steps_(settings.steps) {}
+
+  std::uint32_t ReadHundredths() override {
+    if (checker_.line() == kStepLine && ++stepsBegun_ > steps_) [[unlikely]]
+      EndOfSteps();
+    ++reads_;
+    return script_.NextHundredths();
+  }
+  random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
+
+  // Ends the run when the next step begins.
+  void EndSoon() { steps_ = stepsBegun_; }
+  // Every read of the run, launches included.
+  std::uint64_t reads() const { return reads_; }
+
+  static constexpr std::uint16_t kStepLine = 50;
+
+ private:
+  [[gnu::cold]] void EndOfSteps();
+
+  ScriptedClock script_;
+  const frame::StatementChecker& checker_;
+  RecordHost& host_;
+  std::uint64_t steps_;
+  std::uint64_t stepsBegun_ = 0;
+  std::uint64_t reads_ = 0;
+};
+
+class WalkRun {
+ public:
+  WalkRun(const RunSettings& settings, display::Screen& screen);
+
+  // Runs the set-up, the first launch and N steps; returns the frame's exit code.
+  int Run();
+
+  display::Surface& surface() { return *surface_; }
+  const frame::StatementChecker& checker() const { return frame_; }
+  RecordClock& clock() { return clock_; }
+  const RecordHost& host() const { return host_; }
+
+ private:
+  RecordHost host_;
+  std::unique_ptr<display::Surface> surface_;
+  frame::Frame frame_;
+  random::Generator generator_;
+  RecordClock clock_;
+  walk::ProgramVariables variables_;
+};
+
+}  // namespace morvane::record

@@ -1,0 +1,119 @@
+#include "host/image/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace morvane::host {
+namespace {
+
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+// The permissions a newly created file would get: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  if (!committed_) Discard();
+}
+
+bool OutputFile::Open(const std::string& path) {
+  path_ = path;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return Fail("not a file name", EISDIR);
+  // A directory in the way would only show at the rename, after the whole run.
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+    return Fail(nullptr, EISDIR);
+  temporary_ = directory + "." + name + ".XXXXXX";
+  fd_ = ::mkstemp(temporary_.data());
+  if (fd_ < 0) {
+    const int error_number = errno;
+    temporary_.clear();
+    return Fail(nullptr, error_number);
+  }
+  if (::fchmod(fd_, NewFileMode()) != 0) return Fail(nullptr, errno);
+  buffer_.reserve(kBufferBytes);
+  return true;
+}
+
+bool OutputFile::Write(const void* data, std::size_t size) {
+  if (!ok() || fd_ < 0) return false;
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    if (buffer_.size() == kBufferBytes && !Flush()) return false;
+    const std::size_t n = std::min(size, kBufferBytes - buffer_.size());
+    buffer_.insert(buffer_.end(), bytes, bytes + n);
+    bytes += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool OutputFile::Flush() {
+  const char* p = buffer_.data();
+  std::size_t left = buffer_.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(nullptr, errno);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+  return true;
+}
+
+bool OutputFile::Finish() {
+  if (!ok() || fd_ < 0) return false;
+  if (!Flush()) return false;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return Fail(nullptr, errno);
+  return true;
+}
+
+bool OutputFile::Commit() {
+  if (!ok() || fd_ >= 0 || temporary_.empty()) return false;
+  if (::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(nullptr, errno);
+  committed_ = true;
+  temporary_.clear();
+  return true;
+}
+
+void OutputFile::Discard() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+  buffer_.clear();
+}
+
+bool OutputFile::Fail(const char* what, int error_number) {
+  if (ok()) {
+    error_ =
+        "cannot write " + path_ + ": " + (what != nullptr ? what : std::strerror(error_number));
+  }
+  Discard();
+  return false;
+}
+
+}  // namespace morvane::host

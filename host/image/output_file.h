@@ -1,0 +1,47 @@
+// A file written whole or not at all: the bytes go to a temporary file in the target's directory,
+// which is renamed over the target only when every write and the close have succeeded.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace morvane::host {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // Removes the temporary file unless it was committed.
+  ~OutputFile();
+
+  // Creates the temporary file for `path`. False when it cannot be created; error() says why.
+  bool Open(const std::string& path);
+  // Buffered; false once any write has failed.
+  bool Write(const void* data, std::size_t size);
+  // Flushes the buffer and closes the temporary file.
+  bool Finish();
+  // Renames the finished temporary file to the target.
+  bool Commit();
+  // Removes the temporary file.
+  void Discard();
+
+  bool ok() const { return error_.empty(); }
+  // "cannot write PATH: reason", or empty.
+  const std::string& error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  bool Flush();
+  bool Fail(const char* what, int error_number);
+
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+  bool committed_ = false;
+  std::vector<char> buffer_;
+  std::string error_;
+};
+
+}  // namespace morvane::host

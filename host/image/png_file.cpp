@@ -1,0 +1,53 @@
+#include "host/image/png_file.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace morvane::host {
+
+bool EncodePng(const IndexedImage& image, const Palette& palette, std::vector<unsigned char>& png,
+               std::string& error) {
+  png_image info;
+  std::memset(&info, 0, sizeof info);
+  info.version = PNG_IMAGE_VERSION;
+  info.width = static_cast<png_uint_32>(image.width);
+  info.height = static_cast<png_uint_32>(image.height);
+  info.format = PNG_FORMAT_RGB_COLORMAP;
+  info.colormap_entries = static_cast<png_uint_32>(palette.size());
+
+  std::vector<png_byte> colourMap;
+  for (const display::Rgb& c : palette) colourMap.insert(colourMap.end(), {c.r, c.g, c.b});
+
+  // Sixteen entries: libpng writes a 4-bit palette image.
+  png_alloc_size_t size = 0;
+  const auto stride = static_cast<png_int_32>(image.width);
+  if (png_image_write_get_memory_size(info, size, 0, image.pixels.data(), stride,
+                                      colourMap.data()) == 0) {
+    error = info.message;
+    png_image_free(&info);
+    return false;
+  }
+  png.resize(size);
+  if (png_image_write_to_memory(&info, png.data(), &size, 0, image.pixels.data(), stride,
+                                colourMap.data()) == 0) {
+    error = info.message;
+    png_image_free(&info);
+    return false;
+  }
+  png.resize(size);
+  return true;
+}
+
+IndexedImage StretchRows(const IndexedImage& image, int height) {
+  IndexedImage out(image.width, height);
+  for (int row = 0; row < height; ++row) {
+    // The source row whose span holds the centre of this row.
+    const int source = static_cast<int>((2 * static_cast<long>(row) + 1) * image.height /
+                                        (2 * static_cast<long>(height)));
+    std::memcpy(&out.at(0, row), image.from(0, source), static_cast<std::size_t>(image.width));
+  }
+  return out;
+}
+
+}  // namespace morvane::host

@@ -1,0 +1,183 @@
+// The real morvane-record as a user runs it: output redirected, exit codes, the files it leaves.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tests/record/trace_model.h"
+
+namespace morvane::record {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A fresh directory per test; the binary runs inside it.
+class RecordBinary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(MORVANE_ACTUAL_DIR) / (std::string("binary-") + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+
+  // `prefix` runs in the shell before the binary (limits, traps).
+  Outcome Run(const std::string& args, const std::string& prefix = "") {
+    const fs::path out = dir_.parent_path() / (dir_.filename().string() + ".out");
+    const fs::path err = dir_.parent_path() / (dir_.filename().string() + ".err");
+    const std::string command = "cd '" + dir_.string() + "' && " + prefix + " exec '" +
+                                std::string(MORVANE_RECORD_BINARY) + "' " + args + " >'" +
+                                out.string() + "' 2>'" + err.string() + "' </dev/null";
+    const int status = std::system(("sh -c \"" + command + "\"").c_str());
+    Outcome o;
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = ReadFile(out);
+    o.err = ReadFile(err);
+    return o;
+  }
+
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      names.insert(fs::relative(entry.path(), dir_).string());
+    }
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+testing::TraceSummary Check(const std::string& trace) {
+  std::istringstream in(trace);
+  return testing::CheckTrace(in);
+}
+
+TEST_F(RecordBinary, HelpGoesToStandardOutput) {
+  const Outcome o = Run("--help");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.out.rfind("Usage: morvane-record", 0), 0u);
+  EXPECT_NE(o.out.find("--reads-per-tick K"), std::string::npos);
+  EXPECT_EQ(o.err, "");
+}
+
+TEST_F(RecordBinary, BadArgumentsExitTwoWithOneLineNamingTheFlag) {
+  const struct {
+    const char* args;
+    const char* flag;
+  } cases[] = {
+      {"--steps -1 --trace t.txt", "--steps"},
+      {"--steps 18446744073709551616", "--steps"},
+      {"--clock noon", "--clock"},
+      {"--trace", "--trace"},
+      {"--gif g.gif --png p.png", "--gif"},
+      {"--frame-ms 5 --gif g.gif --frame-every 3", "--frame-ms"},
+      {"--tick-cs 1 --tick-cs 2", "--tick-cs"},
+      {"--verbose", "--verbose"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Run(c.args);
+    EXPECT_EQ(o.exitCode, 2) << c.args;
+    EXPECT_EQ(o.out, "") << c.args;
+    EXPECT_EQ(o.err.rfind("morvane-record: ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find(c.flag), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;  // one line
+  }
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(RecordBinary, ZeroStepsIsTheSetUpAndTheFirstLaunch) {
+  const Outcome o = Run("--steps 0 --trace t.txt --png p.png");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.out, "*Break*");  // the run ends as a break does, on a redirected console
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(Files(), (std::set<std::string>{"t.txt", "p.png"}));
+  const std::string trace = ReadFile(dir_ / "t.txt");
+  EXPECT_EQ(trace.rfind("10 00000000 00000000 15 199 175\n30 ", 0), 0u) << trace;
+  const testing::TraceSummary s = Check(trace);
+  EXPECT_TRUE(s.faults.empty() && s.complete);
+  EXPECT_EQ(s.lines, 2u);
+  EXPECT_EQ(s.steps, 0u);
+}
+
+TEST_F(RecordBinary, OneStepAndAThousand) {
+  for (const auto& [steps, flags] :
+       {std::pair{1u, "--steps 1"}, std::pair{1000u, "--steps 1000"}}) {
+    const Outcome o = Run(std::string(flags) + " --trace t.txt --gif g.gif --frame-every 7");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, "*Break*");
+    const testing::TraceSummary s = Check(ReadFile(dir_ / "t.txt"));
+    EXPECT_TRUE(s.faults.empty() && s.complete) << steps;
+    EXPECT_EQ(s.steps, steps);
+    EXPECT_EQ(Files(), (std::set<std::string>{"t.txt", "g.gif"}));
+  }
+}
+
+TEST_F(RecordBinary, AFileThatCannotBeCreatedIsNamedAndNothingIsLeft) {
+  fs::create_directories(dir_ / "sub");
+  std::ofstream(dir_ / "plain") << "x";
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--trace t.txt --png missing/p.png",
+       "morvane-record: cannot write missing/p.png: No such file or directory\n"},
+      {"--trace t.txt --png plain/p.png",
+       "morvane-record: cannot write plain/p.png: Not a directory\n"},
+      {"--trace t.txt --gif sub --frame-every 5",
+       "morvane-record: cannot write sub: Is a directory\n"},
+      {"--png sub/ --trace t.txt", "morvane-record: cannot write sub/: not a file name\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Run(c.args);
+    EXPECT_EQ(o.exitCode, 1) << c.args;
+    EXPECT_EQ(o.out, "");  // the run did not start
+    EXPECT_EQ(o.err, c.message);
+    EXPECT_EQ(Files(), (std::set<std::string>{"sub", "plain"})) << c.args;
+  }
+}
+
+TEST_F(RecordBinary, AWriteThatFailsMidRunLeavesNoFileAndKeepsTheOldOne) {
+  std::ofstream(dir_ / "t.txt") << "old";
+  // The file size limit makes writes fail with EFBIG once the trace passes 64 KiB.
+  const Outcome o = Run("--steps 100000 --trace t.txt --png p.png", "trap '' XFSZ; ulimit -f 64;");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, "morvane-record: cannot write t.txt: File too large\n");
+  EXPECT_EQ(Files(), std::set<std::string>{"t.txt"});
+  EXPECT_EQ(ReadFile(dir_ / "t.txt"), "old");
+}
+
+TEST_F(RecordBinary, StandardOutputThatCannotBeWrittenExitsOne) {
+  const std::string full = "'" + std::string(MORVANE_RECORD_BINARY) + "' --steps 3 >/dev/full 2>'" +
+                           (dir_ / "err").string() + "'";
+  const int status = std::system(full.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(ReadFile(dir_ / "err"), "morvane-record: cannot write standard output\n");
+}
+
+TEST_F(RecordBinary, FilesTakeTheUsualPermissions) {
+  const Outcome o = Run("--steps 10 --png p.png", "umask 022;");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  const fs::perms p = fs::status(dir_ / "p.png").permissions();
+  EXPECT_EQ(p & fs::perms::all, fs::perms(0644));
+}
+
+}  // namespace
+}  // namespace morvane::record
