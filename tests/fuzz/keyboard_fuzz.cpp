@@ -14,6 +14,7 @@
 //   0b111xxxxx                          a termination request (SIGHUP or SIGTERM)
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -37,7 +38,7 @@ constexpr std::uint16_t kLines[] = {10,  20,  30,  50,  60,  70,  80,  90,
 constexpr std::uint8_t kOrdinaryKey = 0x1E;  // 'a'
 
 [[noreturn]] void Fail(const char* what) {
-  __builtin_printf("invariant broken: %s\n", what);
+  __builtin_fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
 }
 
