@@ -44,9 +44,12 @@ RC=0
 RC=0
 "$PROGRAM" "${ARGS[@]}" </dev/null >/dev/full 2>"$WORK/err" || RC=$?
 [ "$RC" = 0 ] || fail "exit code $RC with standard output on /dev/full"
-RC=0
-{ sleep 0.3; NO87="$value" "$PROGRAM" "${ARGS[@]}" </dev/null 2>"$WORK/err"; } | head -c 1 >/dev/null ||
-  true
-RC=${PIPESTATUS[0]}
+{
+  sleep 0.3
+  RC=0
+  NO87="$value" "$PROGRAM" "${ARGS[@]}" </dev/null 2>"$WORK/err" || RC=$?
+  echo "$RC" >"$WORK/rc"
+} | head -c 1 >/dev/null
+RC=$(cat "$WORK/rc")
 [ "$RC" = 0 ] || fail "exit code $RC with standard output a pipe closed early"
 echo "standard output closed, full, or a pipe closed early: exit code 0, no crash"
