@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/record/walk_run.h"
 #include "display/surface.h"
 #include "frame/statement_check.h"
 #include "random/clock.h"
@@ -62,6 +63,19 @@ void WalkerStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReadsPerRun);
 }
 BENCHMARK(WalkerStep)->Unit(benchmark::kMillisecond);
+
+// One step as the record tool runs it: the frame's start-up and end, the statement checks, the
+// scripted clock that counts steps, the break that ends the run.
+void RecordedStep(benchmark::State& state) {
+  constexpr std::uint64_t kSteps = 1 << 20;
+  for (auto _ : state) {
+    record::OffScreen screen;
+    record::WalkRun run(record::RunSettings{kSteps, 4320000, 1, 1}, screen);
+    benchmark::DoNotOptimize(run.Run());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSteps));
+}
+BENCHMARK(RecordedStep)->Unit(benchmark::kMillisecond);
 
 // The same arithmetic with no statement checks, no surface object and no clock object.
 void BareLoop(benchmark::State& state) {

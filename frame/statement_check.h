@@ -30,6 +30,13 @@ class StatementChecker {
       TakeEvents();
   }
 
+  // Whether an event may be waiting: the statement check would take its slow path.
+  bool EventMayBePending() const {
+    return keyboard_.eventsPending.load(std::memory_order_relaxed) != 0;
+  }
+  // What a statement check does when no event is waiting.
+  void RecordLine(std::uint16_t line) { line_.store(line, std::memory_order_relaxed); }
+
   // The numbered line of the last statement check: the line whose statements are running.
   std::uint16_t line() const { return line_.load(std::memory_order_relaxed); }
 

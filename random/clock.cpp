@@ -3,11 +3,9 @@
 namespace morvane::random {
 
 float TimeOfDayFromHundredths(std::uint32_t hundredths) {
-  // The quotient at 64-bit significand is close enough to the exact one that rounding it to
-  // binary32 gives the once-rounded result for every reading of the day (checked for all of them in
-  // a test).
-  const long double seconds = static_cast<long double>(hundredths) / 100.0L;
-  return static_cast<float>(seconds);
+  // The binary64 product with 0.01 rounded to binary32 is the once-rounded quotient for every
+  // reading of the day (checked for all of them in a test): no division is needed.
+  return static_cast<float>(static_cast<double>(hundredths) * 0.01);
 }
 
 }  // namespace morvane::random

@@ -161,6 +161,22 @@ class Program {
 
   // Lines 60 to 130: the first line whose strict test holds moves the walker; line 130 has no test.
   void Lines60To130Step() {
+    // With no event waiting, the statement checks of lines 60 to 130 only record their line, and
+    // nothing else happens between them but the tests. The thresholds ascend, so the line that
+    // moves is the one after every threshold the draw has reached: counting them gives it without
+    // a chain of branches. An event arriving meanwhile is taken at line 160, as if it had arrived
+    // a moment later.
+    if (!checker_.EventMayBePending()) [[likely]] {
+      static constexpr std::array<std::uint16_t, 8> kLines = {60, 70, 80, 90, 100, 110, 120, 130};
+      static constexpr std::array<std::int8_t, 8> kDx = {+1, +1, 0, -1, -1, -1, 0, +1};
+      static constexpr std::array<std::int8_t, 8> kDy = {0, +1, +1, +1, 0, -1, -1, -1};
+      std::size_t rule = 0;
+      for (const float threshold : kStepThresholds) rule += v_.stepDraw >= threshold ? 1 : 0;
+      checker_.RecordLine(kLines[rule]);
+      v_.walker.x = AddUnit(v_.walker.x, kDx[rule]);
+      v_.walker.y = AddUnit(v_.walker.y, kDy[rule]);
+      return;
+    }
     struct Rule {
       std::uint16_t line;
       int dx;

@@ -19,7 +19,7 @@ struct PosixHostOptions {
 };
 
 // Signals are process-wide: one PosixHost runs a frame at a time.
-class PosixHost final : public frame::Host {
+class PosixHost : public frame::Host {
  public:
   explicit PosixHost(PosixHostOptions options = {});
   ~PosixHost() override;

@@ -70,6 +70,16 @@ testing::TraceSummary Check(const std::string& trace) {
   return testing::CheckTrace(in);
 }
 
+// Ctrl+C in the terminal is the break key: a long run ends at the next numbered line with its
+// files written whole.
+TEST_F(RecordBinary, InterruptEndsTheRunAsABreak) {
+  const Outcome o =
+      Run("--steps 1000000000000 --png out.png", "{ ( sleep 1; kill -INT \\$\\$ ) & } &&");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.out, "*Break*");
+  EXPECT_EQ(Files(), std::set<std::string>{"out.png"});
+}
+
 TEST_F(RecordBinary, HelpGoesToStandardOutput) {
   const Outcome o = Run("--help");
   EXPECT_EQ(o.exitCode, 0);

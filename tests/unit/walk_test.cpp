@@ -80,10 +80,15 @@ class DrawScript {
   std::uint8_t low_;
 };
 
+struct StopRun {};
+
 class ScriptedClock : public random::Clock {
  public:
-  explicit ScriptedClock(std::vector<std::uint32_t> readings) : readings_(std::move(readings)) {}
+  // With `stopWhenDone`, a read past the script ends the run.
+  ScriptedClock(std::vector<std::uint32_t> readings, bool stopWhenDone)
+      : readings_(std::move(readings)), stopWhenDone_(stopWhenDone) {}
   random::ClockReading Read() override {
+    if (stopWhenDone_ && next_ == readings_.size()) throw StopRun{};
     const std::uint32_t h =
         next_ < readings_.size() ? readings_[next_] : 4320000 + static_cast<std::uint32_t>(next_);
     ++next_;
@@ -92,6 +97,7 @@ class ScriptedClock : public random::Clock {
 
  private:
   std::vector<std::uint32_t> readings_;
+  bool stopWhenDone_;
   std::size_t next_ = 0;
 };
 
@@ -99,8 +105,6 @@ struct Plot {
   std::uint16_t line;
   display::PlotRecord record;
 };
-
-struct StopRun {};
 
 // Takes the slow path at every statement check; stops the run when step `steps` + 1 begins.
 class StopAfterSteps : public frame::StatementChecker {
@@ -141,14 +145,18 @@ struct RunResult {
   std::unique_ptr<display::Surface> surface;
 };
 
+// Runs `steps` steps with an event pending at every statement check, so that each check takes its
+// slow path; or, `quiet`, with no event ever pending, until the clock script runs out.
 RunResult RunSteps(std::uint32_t initialState, const std::vector<std::uint32_t>& readings,
-                   int steps) {
+                   int steps, bool quiet = false) {
   static OffScreen screen;
   auto surface = std::make_unique<display::Surface>(screen);
   random::Generator generator;
   generator.set_state(initialState);
-  ScriptedClock clock(readings);
-  StopAfterSteps checker(steps);
+  ScriptedClock clock(readings, quiet);
+  StopAfterSteps noisy(steps);
+  frame::StatementChecker silent;
+  frame::StatementChecker& checker = quiet ? silent : noisy;
   Recorder recorder(checker);
   surface->set_observer(&recorder);
   ProgramVariables variables;
@@ -254,6 +262,16 @@ TEST(WalkerProgram, StepRuleThresholds) {
     script.Draw([&](float d) { return d == Over24(c.state); });
     const RunResult run = RunSteps(initialLow, script.readings, 1);
     ASSERT_GE(run.plots.size(), 3u);
+    // With no event waiting the step rule takes its shortcut: the same plots (up to the relaunch
+    // after an escape, which the quiet run's clock script does not reach).
+    const RunResult quiet = RunSteps(initialLow, script.readings, 1, true);
+    ASSERT_GE(quiet.plots.size(), 3u);
+    ASSERT_LE(quiet.plots.size(), run.plots.size());
+    for (std::size_t i = 0; i < quiet.plots.size(); ++i) {
+      EXPECT_EQ(quiet.plots[i].line, run.plots[i].line);
+      EXPECT_EQ(quiet.plots[i].record.world.x, run.plots[i].record.world.x);
+      EXPECT_EQ(quiet.plots[i].record.world.y, run.plots[i].record.world.y);
+    }
     const WorldPoint start = run.plots[1].record.world;
     const WorldPoint end = run.plots[2].record.world;  // line 170 or 183
     EXPECT_EQ(end.x, static_cast<float>(static_cast<long double>(start.x) + c.dx)) << c.state;
