@@ -37,3 +37,19 @@ ln -s real.txt link.txt
 [ -L link.txt ] || fail "the link was replaced"
 [ "$(wc -l <real.txt)" -gt 3 ] || fail "the file the link names was not written"
 echo "a symbolic link: the file it names is written, the link stays"
+
+# SIGTERM and SIGHUP mid-run: 128 + n, and nothing half-written (no temporary file left behind).
+for signal in TERM HUP; do
+  mkdir "$WORK/$signal"
+  cd "$WORK/$signal"
+  setsid "$RECORD" --steps 1000000000000 --png out.png --trace trace.txt >out 2>err &
+  pid=$!
+  sleep 1
+  kill -"$signal" "$pid"
+  RC=0
+  wait "$pid" || RC=$?
+  [ "$RC" = $((128 + $(kill -l "$signal"))) ] || fail "exit code $RC after SIG$signal"
+  leftovers=$(find . -name '.*.??????' | head -3)
+  [ -z "$leftovers" ] || fail "temporary files left after SIG$signal: $leftovers"
+done
+echo "SIGTERM, SIGHUP mid-run: 143, 129; no temporary file left"
