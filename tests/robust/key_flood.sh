@@ -87,5 +87,9 @@ RC=0
 wait "$PID" || RC=$?
 PID=
 [ "$RC" = 0 ] || fail "exit code $RC: $(cat "$WORK/err")"
+# Under the leak checker the desktop's libraries' leaks do not count; one of our own does.
+if grep -q 'ERROR: LeakSanitizer' "$WORK/err" && grep -q ' in morvane::' "$WORK/err"; then
+  fail "a leak in the program's own code: $(cat "$WORK/err")"
+fi
 [ "$(grep -oF '*Break*' "$WORK/out" | wc -l)" = 1 ] || fail "not one *Break*: $(cat "$WORK/out")"
 echo "key flood: $EVENTS events, no crash, no break; then one break key: one *Break*, exit code 0"
