@@ -11,11 +11,16 @@ square_pixels
 sleep 0.5
 read -r width height < <(xwininfo -id "$WID" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 [ "$width" = 1280 ] && [ "$height" = 1024 ] || fail "full screen is ${width}x$height"
-capture full
 top=$(( (1024 - 700) / 2 ))
-white=$(awk '$2 == "#FFFFFF" { print $1 }' "$WORK/full.txt" | tr '\n' ' ')
-[ "$white" = "398,$((350 + top)) 399,$((350 + top)) 398,$((351 + top)) 399,$((351 + top)) " ] ||
-  fail "white pixels at '$white'"
+expected="398,$((350 + top)) 399,$((350 + top)) 398,$((351 + top)) 399,$((351 + top)) "
+# The first frames at the new size may still be on their way under load.
+for _ in $(seq 20); do
+  capture full
+  white=$(awk '$2 == "#FFFFFF" { print $1 }' "$WORK/full.txt" | tr '\n' ' ')
+  [ "$white" = "$expected" ] && break
+  sleep 0.25
+done
+[ "$white" = "$expected" ] || fail "white pixels at '$white'"
 xdotool key --window "$WID" alt+Return
 sleep 0.5
 read -r width height < <(xwininfo -id "$WID" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
