@@ -9,6 +9,7 @@
 #include "app/record/walk_run.h"
 #include "display/surface.h"
 #include "frame/statement_check.h"
+#include "host/clock/live_clock.h"
 #include "random/clock.h"
 #include "random/generator.h"
 #include "walk/walker_program.h"
@@ -62,7 +63,9 @@ void WalkerStep(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kReadsPerRun);
 }
-BENCHMARK(WalkerStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(WalkerStep)
+    ->Name("WalkerProgram, a clock read (step or launch)")
+    ->Unit(benchmark::kMillisecond);
 
 // One step as the record tool runs it: the frame's start-up and end, the statement checks, the
 // scripted clock that counts steps, the break that ends the run.
@@ -75,7 +78,7 @@ void RecordedStep(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSteps));
 }
-BENCHMARK(RecordedStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordedStep)->Name("morvane-record run, a step")->Unit(benchmark::kMillisecond);
 
 // The same arithmetic with no statement checks, no surface object and no clock object.
 void BareLoop(benchmark::State& state) {
@@ -145,7 +148,9 @@ void BareLoop(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kReadsPerRun);
 }
-BENCHMARK(BareLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareLoop)
+    ->Name("bare loop, a clock read (step or launch)")
+    ->Unit(benchmark::kMillisecond);
 
 void PlotPoint(benchmark::State& state) {
   OffScreen screen;
@@ -183,6 +188,15 @@ void StatementCheckFastPath(benchmark::State& state) {
   benchmark::DoNotOptimize(checker.line());
 }
 BENCHMARK(StatementCheckFastPath);
+
+// The desktop program's clock: a coarse real-time read, the local offset at most once a second.
+void LiveClockTimeOfDay(benchmark::State& state) {
+  host::SystemRealTime source;
+  host::LiveClock clock(source);
+  random::TimeOfDayReader reader;
+  for (auto _ : state) benchmark::DoNotOptimize(reader.Read(clock));
+}
+BENCHMARK(LiveClockTimeOfDay);
 
 }  // namespace
 }  // namespace morvane

@@ -9,6 +9,24 @@ namespace {
 
 using namespace std::string_literals;
 
+// An argument as a message shows it: control characters as \xNN, so that a message stays one line
+// and sends nothing to the terminal.
+std::string Shown(std::string_view text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // Digits only: no sign, no blanks, no base prefix.
 bool ParseCount(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& out) {
   if (text.empty()) return false;
@@ -25,7 +43,7 @@ bool ParseCount(std::string_view text, std::uint64_t low, std::uint64_t high, st
 
 std::string RangeError(const std::string& flag, std::string_view value, std::uint64_t low,
                        std::uint64_t high) {
-  return flag + ": '" + std::string(value) + "' is not a whole number from " + std::to_string(low) +
+  return flag + ": '" + Shown(value) + "' is not a whole number from " + std::to_string(low) +
          " to " + std::to_string(high);
 }
 
@@ -83,8 +101,8 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
         "--steps", "--clock", "--reads-per-tick", "--tick-cs",  "--trace",
         "--png",   "--gif",   "--frame-every",    "--frame-ms", "--scale"};
     if (kFlags.count(flag) == 0) {
-      if (flag.rfind("-", 0) == 0) return fail("unknown flag '" + flag + "' (see --help)");
-      return fail("unexpected argument '" + flag + "' (see --help)");
+      if (flag.rfind("-", 0) == 0) return fail("unknown flag '" + Shown(flag) + "' (see --help)");
+      return fail("unexpected argument '" + Shown(flag) + "' (see --help)");
     }
     if (!seen.insert(flag).second) return fail(flag + ": given more than once");
     if (i + 1 >= argc) return fail(flag + ": needs a value");
@@ -107,17 +125,17 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
     } else if (flag == "--frame-ms") {
       std::uint64_t n = 0;
       if (!ParseCount(value, kMinFrameMs, kMaxFrameMs, n) || n % 10 != 0) {
-        return fail(flag + ": '" + value + "' is not a multiple of 10 from " +
+        return fail(flag + ": '" + Shown(value) + "' is not a multiple of 10 from " +
                     std::to_string(kMinFrameMs) + " to " + std::to_string(kMaxFrameMs));
       }
       o.frameMs = static_cast<std::uint32_t>(n);
     } else if (flag == "--clock") {
       if (!ParseClock(value, o.clockStart)) {
-        return fail(flag + ": '" + value + "' is not a time HH:MM:SS.CC from 00:00:00.00 to " +
-                    "23:59:59.99");
+        return fail(flag + ": '" + Shown(value) +
+                    "' is not a time HH:MM:SS.CC from 00:00:00.00 to " + "23:59:59.99");
       }
     } else if (flag == "--scale") {
-      if (value != "4:3") return fail(flag + ": '" + value + "' is not 4:3");
+      if (value != "4:3") return fail(flag + ": '" + Shown(value) + "' is not 4:3");
       o.scale4x3 = true;
     } else {
       if (value.empty() || value.rfind("--", 0) == 0) return fail(flag + ": needs a file name");
@@ -140,7 +158,7 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
         std::pair{"--gif"s, o.gifPath},
         std::pair{"--scale"s, o.scale4x3 ? ScaledPath(o.pngPath) : ""s}}) {
     if (!path.empty() && !files.insert(path).second) {
-      return fail(flag + ": '" + path + "' is already another output");
+      return fail(flag + ": '" + Shown(path) + "' is already another output");
     }
   }
   return result;

@@ -21,13 +21,21 @@ std::int64_t SystemRealTime::UtcOffsetSeconds(std::int64_t utcSeconds) {
 }
 
 random::ClockReading LiveClock::Read() {
+  return random::ReadingFromHundredths(ReadHundredths());
+}
+
+std::uint32_t LiveClock::ReadHundredths() {
   const RealTime now = source_.Now();
+  if (now.seconds == last_.seconds && now.nanoseconds == last_.nanoseconds) return lastHundredths_;
   if (!offsetKnown_ || now.seconds != offsetSecond_) {
     utcOffset_ = source_.UtcOffsetSeconds(now.seconds);
     offsetSecond_ = now.seconds;
     offsetKnown_ = true;
   }
-  return PcReading(LocalSecondOfDay(now.seconds, utcOffset_), now.nanoseconds);
+  last_ = now;
+  lastHundredths_ = random::HundredthsSinceMidnight(
+      PcReading(LocalSecondOfDay(now.seconds, utcOffset_), now.nanoseconds));
+  return lastHundredths_;
 }
 
 }  // namespace morvane::host

@@ -33,9 +33,14 @@ class LiveClock final : public random::Clock {
  public:
   explicit LiveClock(RealTimeSource& source) : source_(source) {}
   random::ClockReading Read() override;
+  std::uint32_t ReadHundredths() override;
 
  private:
   RealTimeSource& source_;
+  // The coarse clock moves every few milliseconds: a read at the same instant as the last one
+  // gives the same reading without converting again.
+  RealTime last_{-1, -1};
+  std::uint32_t lastHundredths_ = 0;
   // The offset is worked out again only when the second changes.
   bool offsetKnown_ = false;
   std::int64_t offsetSecond_ = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace morvane::host {
@@ -27,16 +28,30 @@ OutputFile::~OutputFile() {
   if (!committed_) Discard();
 }
 
-bool OutputFile::Open(const std::string& path) {
-  path_ = path;
+bool OutputFile::Open(const std::string& named) {
+  path_ = named;
+  // Through a symbolic link the file it names is written, and the link stays.
+  std::string path = named;
+  struct stat link {};
+  if (::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* resolved = ::realpath(named.c_str(), nullptr);
+    if (resolved != nullptr) {
+      path = resolved;
+      std::free(resolved);
+    }
+  }
+  target_ = path;
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) return Fail("not a file name", EISDIR);
-  // A directory in the way would only show at the rename, after the whole run.
+  // A directory in the way would only show at the rename, after the whole run. Anything else that
+  // is not a regular file (a device, a pipe, a socket) would be replaced by the rename: refused.
   struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
-    return Fail(nullptr, EISDIR);
+  if (::stat(path.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) return Fail(nullptr, EISDIR);
+    if (!S_ISREG(existing.st_mode)) return Fail("not a regular file", 0);
+  }
   temporary_ = directory + "." + name + ".XXXXXX";
   fd_ = ::mkstemp(temporary_.data());
   if (fd_ < 0) {
@@ -89,7 +104,7 @@ bool OutputFile::Finish() {
 
 bool OutputFile::Commit() {
   if (!ok() || fd_ >= 0 || temporary_.empty()) return false;
-  if (::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(nullptr, errno);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(nullptr, errno);
   committed_ = true;
   temporary_.clear();
   return true;

@@ -16,7 +16,8 @@ class OutputFile {
   // Removes the temporary file unless it was committed.
   ~OutputFile();
 
-  // Creates the temporary file for `path`. False when it cannot be created; error() says why.
+  // Creates the temporary file for `path`. False when it cannot be created or `path` is something
+  // other than a regular file (a directory, a device, a pipe); error() says why.
   bool Open(const std::string& path);
   // Buffered; false once any write has failed.
   bool Write(const void* data, std::size_t size);
@@ -40,7 +41,8 @@ class OutputFile {
   bool Flush();
   bool Fail(const char* what, int error_number);
 
-  std::string path_;
+  std::string path_;    // as named
+  std::string target_;  // the file renamed over: the named one, or what its link names
   std::string temporary_;
   int fd_ = -1;
   bool committed_ = false;

@@ -282,13 +282,17 @@ bool PosixHost::CanShowKeyPrompt() {
   return window_ == nullptr || !window_->Gone();
 }
 
-// One character with write(2). A failed write (a closed pipe, a full device) ends the output,
-// never the run.
+// One character with write(2). A non-blocking output that is full is waited for; a failed write
+// (a closed pipe, a full device) ends the output, never the run.
 void PosixHost::ConsoleOut(char c) {
   while (!outputBroken_) {
     const ssize_t written = write(options_.outputFd, &c, 1);
     if (written == 1) return;
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{options_.outputFd, POLLOUT, 0};
+      if (poll(&output, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     outputBroken_ = true;
   }
 }

@@ -116,6 +116,9 @@ TEST(RecordOptions, BadArgumentsNameTheFlag) {
       {{"-h"}, "unknown flag '-h' (see --help)"},
       {{"--steps=5"}, "unknown flag '--steps=5' (see --help)"},
       {{"stray"}, "unexpected argument 'stray' (see --help)"},
+      {{"--steps", "5\n--clock\x1b[2J"},
+       "--steps: '5\\x0A--clock\\x1B[2J' " + count + "0 to 1000000000000"},
+      {{"stray\r"}, "unexpected argument 'stray\\x0D' (see --help)"},
   };
   for (const BadCase& c : cases) {
     const ParseResult r = Parse(c.args);
