@@ -36,7 +36,9 @@ slow=$(rate_after 3)
 medium=$(rate_after 4)
 fast=$(rate_after 10)
 echo "points a second: $slow at 60, $medium at 600, $fast at max"
-[ "$slow" -ge 40 ] && [ "$slow" -le 75 ] || fail "$slow points a second at 60"
+# A count is exact to within the batch being plotted (a refresh's worth of the pace before it):
+# up to 33 points of the 2000 preset fall into the first interval.
+[ "$slow" -ge 40 ] && [ "$slow" -le 100 ] || fail "$slow points a second at 60"
 [ "$medium" -ge 450 ] && [ "$medium" -le 700 ] || fail "$medium points a second at 600"
 [ "$fast" -gt $((medium * 10)) ] || fail "max ($fast a second) is not far above 600"
 [ "$(tail -1 "$WORK/pace" | awk '{ print $NF }')" = end ] || fail "no end line"
