@@ -30,7 +30,7 @@ sanitizers_quiet
 
 # At the key prompt under a terminal.
 start_xvfb
-session="morvane-e2e-$$"
+socket="morvane-e2e-$$"
 cat >"$WORK/run.sh" <<SCRIPT
 stty -g >'$WORK/stty.before'
 DISPLAY=$DISPLAY '$MORVANE' 2>'$WORK/err2'
@@ -38,8 +38,8 @@ echo "exit=\$?" >'$WORK/exit'
 stty -g >'$WORK/stty.after'
 sleep 60
 SCRIPT
-tmux -L "$session" new-session -d -x 100 -y 30 -s main "bash '$WORK/run.sh'"
-trap 'tmux -L "$session" kill-server 2>/dev/null || true; cleanup' EXIT
+tmux -L "$socket" new -d -x 100 -y 30 -s main "bash '$WORK/run.sh'"
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; cleanup' EXIT
 for _ in $(seq 100); do
   MORVANE_PID=$(pgrep -n -f "^$MORVANE\$" || true)
   if [ -n "$MORVANE_PID" ]; then break; fi
@@ -48,10 +48,10 @@ done
 find_window
 ctrl_key Pause
 for _ in $(seq 100); do
-  if tmux -L "$session" capture-pane -p -t main | grep -q 'Hit any key to return to system'; then break; fi
+  if tmux -L "$socket" capture-pane -p -t main | grep -q 'Hit any key to return to system'; then break; fi
   sleep 0.1
 done
-tmux -L "$session" capture-pane -p -t main | grep -q 'Hit any key' || fail "no key prompt"
+tmux -L "$socket" capture-pane -p -t main | grep -q 'Hit any key' || fail "no key prompt"
 sleep 0.3
 stop_xvfb
 for _ in $(seq 100); do

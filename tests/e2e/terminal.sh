@@ -3,17 +3,17 @@
 # in the window ends the run.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
-session="morvane-e2e-$$"
-tmux -L "$session" new-session -d -x 100 -y 30 -s main \
+socket="morvane-e2e-$$"
+tmux -L "$socket" new -d -x 100 -y 30 -s main \
   "DISPLAY=$DISPLAY '$MORVANE' 2>'$WORK/err'; echo \"exit=\$?\" >'$WORK/exit'; sleep 60"
-trap 'tmux -L "$session" kill-server 2>/dev/null || true; cleanup' EXIT
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; cleanup' EXIT
 MORVANE_PID=$(pgrep -n -f "^$MORVANE\$" || true)
 find_window
 square_pixels
 ctrl_key Pause
 pane=
 for _ in $(seq 100); do
-  pane=$(tmux -L "$session" capture-pane -p -t main)
+  pane=$(tmux -L "$socket" capture-pane -p -t main)
   if grep -q 'Hit any key to return to system' <<<"$pane"; then break; fi
   sleep 0.1
 done
