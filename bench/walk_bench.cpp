@@ -64,7 +64,7 @@ void WalkerStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReadsPerRun);
 }
 BENCHMARK(WalkerStep)
-    ->Name("WalkerProgram, a clock read (step or launch)")
+    ->Name("WalkerProgram: one clock read (a step or a launch)")
     ->Unit(benchmark::kMillisecond);
 
 // One step as the record tool runs it: the frame's start-up and end, the statement checks, the
@@ -78,7 +78,7 @@ void RecordedStep(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSteps));
 }
-BENCHMARK(RecordedStep)->Name("morvane-record run, a step")->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordedStep)->Name("morvane-record run: one step")->Unit(benchmark::kMillisecond);
 
 // The same arithmetic with no statement checks, no surface object and no clock object.
 void BareLoop(benchmark::State& state) {
@@ -149,7 +149,7 @@ void BareLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReadsPerRun);
 }
 BENCHMARK(BareLoop)
-    ->Name("bare loop, a clock read (step or launch)")
+    ->Name("bare loop: one clock read (a step or a launch)")
     ->Unit(benchmark::kMillisecond);
 
 void PlotPoint(benchmark::State& state) {
