@@ -8,6 +8,9 @@ MORVANE=$(realpath "${1:?the morvane binary}")
 SECONDS_TO_RUN=${2:-20}
 MARGIN_KIB=${3:-4096}
 WARM_UP_SECONDS=3
+# The address sanitizer holds freed memory back in a quarantine of up to 256 MB, which would look
+# like growth: measured without it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
 start_xvfb
 
 peak_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$PID/status"; }
