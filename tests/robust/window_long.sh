@@ -35,8 +35,12 @@ while [ $(($(date +%s) - started)) -lt "$((SECONDS_TO_RUN - WARM_UP_SECONDS))" ]
 done
 late=$(peak_kib)
 cpu_s=$(awk '{ printf "%.1f", ($14 + $15) / 100 }' "/proc/$PID/stat")
-[ $((late - early)) -le "$MARGIN_KIB" ] ||
+# The thread sanitizer's own shadow and history grow with the run: no measure there.
+if grep -q libtsan "/proc/$PID/maps"; then
+  echo "under the thread sanitizer: peak memory not compared"
+elif [ $((late - early)) -gt "$MARGIN_KIB" ]; then
   fail "peak memory grew from $early KiB to $late KiB in $SECONDS_TO_RUN s"
+fi
 
 ctrl_key Pause
 for _ in $(seq 300); do
