@@ -129,6 +129,35 @@ bool OutputFile::Commit() {
   return true;
 }
 
+OutputFile::NewName OutputFile::CommitNew(const std::string& path) {
+  if (!ok() || fd_ >= 0 || temporary_.empty()) return NewName::kFailed;
+  path_ = path;
+  // A hard link never replaces a file; where links are not supported, an empty file created
+  // exclusively claims the name and the rename fills it.
+  if (::link(temporary_.c_str(), path.c_str()) == 0) {
+    ::unlink(temporary_.c_str());
+  } else if (errno == EEXIST) {
+    return NewName::kTaken;
+  } else {
+    const int claimed = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (claimed < 0) {
+      if (errno == EEXIST) return NewName::kTaken;
+      Fail(nullptr, errno);
+      return NewName::kFailed;
+    }
+    ::close(claimed);
+    if (::rename(temporary_.c_str(), path.c_str()) != 0) {
+      const int error_number = errno;
+      ::unlink(path.c_str());
+      Fail(nullptr, error_number);
+      return NewName::kFailed;
+    }
+  }
+  committed_ = true;
+  temporary_.clear();
+  return NewName::kPlaced;
+}
+
 void OutputFile::Discard() {
   if (fd_ >= 0) {
     ::close(fd_);

@@ -25,6 +25,10 @@ class OutputFile {
   bool Finish();
   // Renames the finished temporary file to the target.
   bool Commit();
+  // Gives the finished temporary file the name `path` (in the target's directory) unless a file of
+  // that name exists: kTaken then, and the temporary file stays for another name.
+  enum class NewName { kPlaced, kTaken, kFailed };
+  NewName CommitNew(const std::string& path);
   // Removes the temporary file.
   void Discard();
 

@@ -25,8 +25,9 @@ Layout ComputeLayout(int outputWidth, int outputHeight, Aspect aspect) {
   }
   pictureW = std::max<std::int64_t>(pictureW, 1);
   pictureH = std::max<std::int64_t>(pictureH, 1);
-  layout.picture = Rect{static_cast<int>((w - pictureW) / 2), static_cast<int>((h - pictureH) / 2),
-                        static_cast<int>(pictureW), static_cast<int>(pictureH)};
+  layout.picture =
+      OutputRect{static_cast<int>((w - pictureW) / 2), static_cast<int>((h - pictureH) / 2),
+                 static_cast<int>(pictureW), static_cast<int>(pictureH)};
   layout.scaleX = std::max(1, layout.picture.w / display::kColumns);
   layout.scaleY = std::max(1, layout.picture.h / display::kRows);
   layout.exact = layout.picture.w == layout.scaleX * display::kColumns &&

@@ -4,17 +4,17 @@
 
 namespace morvane::host {
 
-struct Rect {
+struct OutputRect {
   int x = 0;
   int y = 0;
   int w = 0;
   int h = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
+  friend bool operator==(const OutputRect&, const OutputRect&) = default;
 };
 
 struct Layout {
-  Rect picture{};  // in output pixels
-  int scaleX = 1;  // whole-number scale of the intermediate picture
+  OutputRect picture{};  // in output pixels
+  int scaleX = 1;        // whole-number scale of the intermediate picture
   int scaleY = 1;
   bool exact = false;  // the picture is the intermediate's size: nearest alone
   friend bool operator==(const Layout&, const Layout&) = default;

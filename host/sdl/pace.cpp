@@ -12,6 +12,8 @@ std::uint64_t Pacer::Spent() {
   const std::size_t index = index_.load(std::memory_order_relaxed);
   const std::uint64_t rate = kPacePresets[index].pointsPerSecond;
   const auto now = steady_clock::now();
+  plottedTotal_.store(plottedTotal_.load(std::memory_order_relaxed) + lastBatch_,
+                      std::memory_order_relaxed);
   if (index != pacedIndex_) {
     pacedIndex_ = index;
     start_ = now;

@@ -40,12 +40,17 @@ class Pacer {
   // The walk thread, when the surface's plot budget is spent: sleeps as needed, returns the next
   // budget.
   std::uint64_t Spent();
-  std::uint64_t FirstBudget() const { return BatchFor(kPacePresets[kDefaultPace].pointsPerSecond); }
+  // Before the walk starts: its first budget.
+  std::uint64_t FirstBudget() {
+    lastBatch_ = BatchFor(kPacePresets[kDefaultPace].pointsPerSecond);
+    return lastBatch_;
+  }
 
   // Any thread.
   void Step(int delta);
-  void Reset() { index_.store(kDefaultPace, std::memory_order_relaxed); }
   const PacePreset& preset() const { return kPacePresets[index_.load(std::memory_order_relaxed)]; }
+  // Points plotted so far, to within the budget being spent now.
+  std::uint64_t plotted() const { return plottedTotal_.load(std::memory_order_relaxed); }
 
  private:
   std::atomic<std::size_t> index_{kDefaultPace};
@@ -54,6 +59,7 @@ class Pacer {
   std::chrono::steady_clock::time_point start_{};
   std::uint64_t plotted_ = 0;
   std::uint64_t lastBatch_ = 0;
+  std::atomic<std::uint64_t> plottedTotal_{0};  // written by the walk thread only
 };
 
 }  // namespace morvane::host

@@ -1,11 +1,16 @@
 #include "host/sdl/sdl_window.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 
 #include "display/palette.h"
+#include "host/sdl/display_loss.h"
+#include "host/sdl/screenshot.h"
 
 namespace morvane::host {
 namespace {
@@ -17,11 +22,18 @@ constexpr auto kRefreshPeriod = std::chrono::microseconds(16667);  // about 60 a
 // break that arrives during a pause only ends the pause.
 constexpr auto kBreakResend = std::chrono::milliseconds(50);
 
-// Host keys, taken before the key translation.
-constexpr SDL_Scancode kPaceDefaultKey = SDL_SCANCODE_F5;  // Ctrl+F5
-constexpr SDL_Scancode kAspectKey = SDL_SCANCODE_F7;       // Ctrl+F7
-constexpr SDL_Scancode kSlowerKey = SDL_SCANCODE_F11;      // Ctrl+F11
-constexpr SDL_Scancode kFasterKey = SDL_SCANCODE_F12;      // Ctrl+F12
+// Host keys, taken before the key translation: the keyboard watch never sees them.
+constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F5;  // Ctrl+F5
+constexpr SDL_Scancode kAspectKey = SDL_SCANCODE_F7;      // Ctrl+F7
+constexpr SDL_Scancode kSlowerKey = SDL_SCANCODE_F11;     // Ctrl+F11
+constexpr SDL_Scancode kFasterKey = SDL_SCANCODE_F12;     // Ctrl+F12
+
+// How long the title tells where the last screenshot went.
+constexpr auto kStatusShown = std::chrono::seconds(10);
+
+// Set to anything but empty or 0: each pace change and the end write the points plotted so far to
+// standard error.
+constexpr const char* kPaceReportVariable = "MORVANE_PACE_REPORT";
 
 constexpr std::array<std::uint32_t, 16> BuildArgbTable() {
   std::array<std::uint32_t, 16> table{};
@@ -51,6 +63,9 @@ SdlWindow::~SdlWindow() {
 
 int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) {
   surface_ = &surface;
+  const char* report = std::getenv(kPaceReportVariable);
+  paceReport_ = report != nullptr && report[0] != '\0' && std::strcmp(report, "0") != 0;
+  runStart_ = Clock::now();
   surface.set_plot_budget(pacer_.FirstBudget());
   int result = 0;
   std::thread walkThread([&] {
@@ -63,6 +78,7 @@ int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) 
   });
   Serve();
   walkThread.join();
+  ReportPace("end");
   DestroyWindow();
   CloseVideo();
   return result;
@@ -126,6 +142,10 @@ void SdlWindow::Serve() {
     if (now < next) continue;
     if (window_ != nullptr) PumpEvents();
     if (window_ != nullptr) Present(false);
+    if (!status_.empty() && now >= statusUntil_) {
+      status_.clear();
+      UpdateTitle();
+    }
     if (Gone() && now - lastBreakFed_ >= kBreakResend) FeedBreak();
     next += kRefreshPeriod;
     if (next < now) next = now + kRefreshPeriod;
@@ -166,6 +186,7 @@ bool SdlWindow::OpenVideo() {
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_StopTextInput();
   SDL_ShowWindow(window_);
+  WatchForDisplayLoss();
   UpdateTitle();
   Present(true);
   return true;
@@ -182,7 +203,7 @@ void SdlWindow::DestroyWindow() {
   window_ = nullptr;
   scaledW_ = 0;
   scaledH_ = 0;
-  titlePace_ = ~std::uint64_t{0};
+  title_.clear();
 }
 
 void SdlWindow::CloseVideo() {
@@ -249,12 +270,11 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
       aspect_ = aspect_ == Aspect::kFourByThree ? Aspect::kSquarePixels : Aspect::kFourByThree;
       Present(true);
     }
-  } else if (ctrl && !alt && sc == kSlowerKey) {
-    pacer_.Step(-1);
-  } else if (ctrl && !alt && sc == kFasterKey) {
-    pacer_.Step(+1);
-  } else if (ctrl && !alt && sc == kPaceDefaultKey) {
-    pacer_.Reset();
+  } else if (ctrl && !alt && (sc == kSlowerKey || sc == kFasterKey)) {
+    pacer_.Step(sc == kFasterKey ? +1 : -1);
+    ReportPace(pacer_.preset().name);
+  } else if (ctrl && !alt && sc == kScreenshotKey) {
+    if (!repeat) TakeScreenshot();
   } else {
     return false;
   }
@@ -335,13 +355,39 @@ void SdlWindow::Present(bool force) {
 void SdlWindow::UpdateTitle() {
   if (window_ == nullptr) return;
   const PacePreset& preset = pacer_.preset();
-  if (preset.pointsPerSecond == titlePace_) return;
-  titlePace_ = preset.pointsPerSecond;
   std::string title = kWindowTitle;
   title += " - ";
   title += preset.name;
   if (preset.pointsPerSecond != 0) title += " points/s";
+  if (!status_.empty()) title += " - " + status_;
+  if (title == title_) return;
+  title_ = title;
   SDL_SetWindowTitle(window_, title.c_str());
+}
+
+// On this thread, from the raster as it stands: the walk goes on meanwhile.
+void SdlWindow::TakeScreenshot() {
+  const IndexedImage picture = SnapshotRaster(surface_->raster());
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const ScreenshotResult saved =
+      SaveScreenshot(picture, FindPicturesFolder(), ScreenshotStem(local));
+  if (saved.ok()) {
+    status_ = "saved " + saved.path;
+  } else {
+    status_ = "screenshot failed: " + saved.error;
+    std::fprintf(stderr, "morvane: screenshot failed: %s\n", saved.error.c_str());
+  }
+  statusUntil_ = Clock::now() + kStatusShown;
+}
+
+void SdlWindow::ReportPace(std::string_view what) {
+  if (!paceReport_) return;
+  const std::chrono::duration<double> elapsed = Clock::now() - runStart_;
+  std::fprintf(stderr, "morvane: at %.3f s, %llu points plotted, %.*s\n", elapsed.count(),
+               static_cast<unsigned long long>(pacer_.plotted()), static_cast<int>(what.size()),
+               what.data());
 }
 
 }  // namespace morvane::host

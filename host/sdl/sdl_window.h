@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "display/surface.h"
 #include "host/sdl/host_keyboard.h"
@@ -66,6 +68,8 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   void Present(bool force);
   bool PrepareScaledTarget(const Layout& layout);
   void UpdateTitle();
+  void TakeScreenshot();
+  void ReportPace(std::string_view what);
 
   // Main thread only.
   const display::Surface* surface_ = nullptr;
@@ -83,7 +87,11 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   KeyTranslator translator_;
   std::bitset<SDL_NUM_SCANCODES> hostKeyHeld_{};
   std::chrono::steady_clock::time_point lastBreakFed_{};
-  std::uint64_t titlePace_ = ~std::uint64_t{0};
+  std::string title_;   // as shown
+  std::string status_;  // the last screenshot's outcome, shown in the title for a while
+  std::chrono::steady_clock::time_point statusUntil_{};
+  std::chrono::steady_clock::time_point runStart_{};
+  bool paceReport_ = false;
 
   // Shared between the threads, under mutex_.
   std::mutex mutex_;

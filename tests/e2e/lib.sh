@@ -116,10 +116,12 @@ ctrl_key() {
 # process, some in modules unloaded before the leak check; those leaks do not change the exit code,
 # and only a leak with a frame of the program's own counts (below).
 export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:print_suppressions=0:exitcode=0"
+export TSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/tsan.supp"
 
 # No sanitizer report on standard error.
 sanitizers_quiet() {
-  if grep -E 'ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error:' "$WORK/err" >&2; then
+  if grep -qE 'ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error:' "$WORK/err"; then
+    cat "$WORK/err" >&2
     fail "sanitizer report above"
   fi
   if grep -q 'ERROR: LeakSanitizer' "$WORK/err" && grep -q ' in morvane::' "$WORK/err"; then

@@ -1,0 +1,42 @@
+#include "host/sdl/display_loss.h"
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace morvane::host {
+namespace {
+
+// Written once at start, before any other thread exists; read only by the handler.
+termios gStartTerminal{};
+bool gTerminalKept = false;
+
+// Runs on the thread whose Xlib call found the connection gone; Xlib must not be called again, and
+// other threads may hold locks, so only system calls from here on.
+[[noreturn]] int OnDisplayLost(Display*) {
+  const char* message = kDisplayLostMessage;
+  const ssize_t ignored = ::write(STDERR_FILENO, message, std::strlen(message));
+  static_cast<void>(ignored);
+  // Only the foreground may set the terminal; a background job never changed it.
+  if (gTerminalKept && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &gStartTerminal);
+  }
+  ::_exit(kDisplayLostExit);
+}
+
+}  // namespace
+
+void KeepTerminalForDisplayLoss() {
+  gTerminalKept = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &gStartTerminal) == 0;
+}
+
+void WatchForDisplayLoss() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  XSetIOErrorHandler(OnDisplayLost);
+}
+
+}  // namespace morvane::host

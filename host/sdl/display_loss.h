@@ -1,0 +1,17 @@
+// The X server going away mid-run: Xlib reports it through its I/O error handler, which by default
+// prints several lines and exits with 1. Ours writes one line, puts the terminal back as it was at
+// start and ends the process at once with kDisplayLostExit.
+#pragma once
+
+namespace morvane::host {
+
+inline constexpr int kDisplayLostExit = 3;
+inline constexpr const char* kDisplayLostMessage = "morvane: the display connection was lost\n";
+
+// At start, before the terminal is touched: keeps standard input's terminal settings.
+void KeepTerminalForDisplayLoss();
+
+// Once SDL's video has started: takes Xlib's I/O error handler when SDL drives X11.
+void WatchForDisplayLoss();
+
+}  // namespace morvane::host
