@@ -6,14 +6,39 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace morvane::host {
 namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+constexpr int kMaxLinks = 40;  // as the kernel follows
+
+// Follows a chain of symbolic links to the file it names, which need not exist yet. False for a
+// loop or a link that cannot be read.
+bool FollowLinks(std::string& path) {
+  for (int links = 0; links < kMaxLinks; ++links) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) >= target.size()) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    if (target.empty() || target[0] != '/') {
+      target = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + target;
+    }
+    path = target;
+  }
+  errno = ELOOP;
+  return false;
+}
 
 // The permissions a newly created file would get: 0666 less the umask.
 mode_t NewFileMode() {
@@ -30,16 +55,10 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::Open(const std::string& named) {
   path_ = named;
-  // Through a symbolic link the file it names is written, and the link stays.
+  // Through a symbolic link the file it names is written, also when it does not exist yet, and
+  // the link stays.
   std::string path = named;
-  struct stat link {};
-  if (::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char* resolved = ::realpath(named.c_str(), nullptr);
-    if (resolved != nullptr) {
-      path = resolved;
-      std::free(resolved);
-    }
-  }
+  if (!FollowLinks(path)) return Fail(nullptr, errno);
   target_ = path;
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);

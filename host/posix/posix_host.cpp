@@ -1,6 +1,7 @@
 #include "host/posix/posix_host.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <setjmp.h>
 #include <sys/ioctl.h>
 #include <sys/utsname.h>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kEventWait_ms = 10;
 constexpr int kKeyPoll_ms = 10;
+constexpr int kOutputPoll_ms = 50;
 constexpr long kBusyPause_ns = 200'000'000;  // 200 x 1000 countdown steps on the PC
 
 // What the signal handlers reach. Set and cleared by the program thread around the run.
@@ -68,7 +70,18 @@ void OnInterrupt(int) {
   }
 }
 
+// Set by SIGTERM, SIGHUP and SIGQUIT: from then on output that cannot go out is dropped.
+std::atomic<int> gTerminationSignal{0};
+
+// The key prompt's terminal while it is raw: its settings before, and whether a stop and continue
+// has come since raw mode was set.
+std::atomic<int> gRawFd{-1};
+termios gCookedSettings{};
+std::atomic<int> gContinued{0};
+struct sigaction gStopAction {};
+
 void OnTerminationSignal(int signal) {
+  gTerminationSignal.store(signal, std::memory_order_relaxed);
   frame::Frame* frame = gFrame.load(std::memory_order_acquire);
   if (frame != nullptr) frame->RequestTermination(128 + signal);
 }
@@ -91,29 +104,85 @@ frame::TrapKind KindOf(int code) {
   }
 }
 
+// A stop (Ctrl+Z) at the key prompt: the terminal gets its settings back, then the process stops
+// with the default action; once continued, the wait puts raw mode back.
+void OnStop(int) {
+  const int savedErrno = errno;
+  const int fd = gRawFd.load(std::memory_order_acquire);
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &gCookedSettings);
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, nullptr);
+  raise(SIGTSTP);  // pending until unblocked
+  sigset_t stopSignal;
+  sigemptyset(&stopSignal);
+  sigaddset(&stopSignal, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &stopSignal, nullptr);  // stopped here until SIGCONT
+  if (gRawFd.load(std::memory_order_acquire) >= 0) sigaction(SIGTSTP, &gStopAction, nullptr);
+  gContinued.store(1, std::memory_order_release);
+  errno = savedErrno;
+}
+
 // Key prompt: no canonical input and no echo; signals from the terminal stay on, so Ctrl+C is
-// still the break key (which does not end the wait). Restored when the scope ends.
+// still the break key (which does not end the wait). Restored when the scope ends, and while the
+// process is stopped.
 class RawTerminal {
  public:
   explicit RawTerminal(int fd) : fd_(fd) {
     if (tcgetattr(fd_, &saved_) != 0) return;
-    termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    active_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
+    raw_ = saved_;
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw_.c_cc[VMIN] = 1;
+    raw_.c_cc[VTIME] = 0;
+    gCookedSettings = saved_;
+    gContinued.store(0, std::memory_order_relaxed);
+    gRawFd.store(fd_, std::memory_order_release);
+    // A stop that was ignored at start stays ignored.
+    sigaction(SIGTSTP, nullptr, &savedStop_);
+    if (savedStop_.sa_handler == SIG_DFL) {
+      gStopAction.sa_handler = OnStop;
+      sigemptyset(&gStopAction.sa_mask);
+      gStopAction.sa_flags = SA_RESTART;
+      stopTaken_ = sigaction(SIGTSTP, &gStopAction, nullptr) == 0;
+    }
+    active_ = tcsetattr(fd_, TCSANOW, &raw_) == 0;
   }
   ~RawTerminal() {
+    gRawFd.store(-1, std::memory_order_release);
+    if (stopTaken_) sigaction(SIGTSTP, &savedStop_, nullptr);
     if (active_) tcsetattr(fd_, TCSANOW, &saved_);
   }
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
 
+  // Raw mode again after a stop and continue.
+  void Resume() {
+    if (active_ && gContinued.exchange(0, std::memory_order_acq_rel) != 0) {
+      tcsetattr(fd_, TCSANOW, &raw_);
+    }
+  }
+
  private:
   int fd_;
   termios saved_{};
+  termios raw_{};
+  struct sigaction savedStop_ {};
+  bool stopTaken_ = false;
   bool active_ = false;
 };
+
+// Waits until the output takes a byte without blocking. False when a termination signal has come
+// and the output is stuck (a full pipe nobody reads, a terminal stopped with Ctrl+S).
+bool OutputReady(int fd) {
+  for (;;) {
+    pollfd output{fd, POLLOUT, 0};
+    const int ready = poll(&output, 1, kOutputPoll_ms);
+    if (ready > 0) return true;  // writable, or an error that the write reports
+    if (ready < 0 && errno != EINTR) return true;
+    if (gTerminationSignal.load(std::memory_order_relaxed) != 0) return false;
+  }
+}
 
 }  // namespace
 
@@ -170,6 +239,7 @@ void PosixHost::ShutDownFloatingPoint() {
 }
 
 void PosixHost::InstallTraps(frame::Frame& frame) {
+  gTerminationSignal.store(0, std::memory_order_relaxed);
   gFrame.store(&frame, std::memory_order_release);
   struct sigaction action {};
   action.sa_sigaction = OnFloatingPointTrap;
@@ -178,9 +248,11 @@ void PosixHost::InstallTraps(frame::Frame& frame) {
   sigaction(SIGFPE, &action, &savedFloatingPointTrap_);
   Install(SIGTERM, OnTerminationSignal, savedTerminate_);
   Install(SIGHUP, OnTerminationSignal, savedHangUp_);
+  Install(SIGQUIT, OnTerminationSignal, savedQuit_);
 }
 
 void PosixHost::RemoveTraps() {
+  sigaction(SIGQUIT, &savedQuit_, nullptr);
   sigaction(SIGHUP, &savedHangUp_, nullptr);
   sigaction(SIGTERM, &savedTerminate_, nullptr);
   sigaction(SIGFPE, &savedFloatingPointTrap_, nullptr);
@@ -269,6 +341,7 @@ void PosixHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
   const bool terminal = isatty(options_.inputFd) == 1;
   RawTerminal raw(options_.inputFd);
   while (cancel.load(std::memory_order_acquire) == 0) {
+    raw.Resume();
     if (window_ != nullptr && (window_->TakeKeystroke() || window_->Gone())) return;
     if (terminal) {
       if (ReadTerminalKey(kKeyPoll_ms)) return;
@@ -282,19 +355,18 @@ bool PosixHost::CanShowKeyPrompt() {
   return window_ == nullptr || !window_->Gone();
 }
 
-// One character with write(2). A non-blocking output that is full is waited for; a failed write
-// (a closed pipe, a full device) ends the output, never the run.
+// One character with write(2), once the output can take it. A full output is waited for, except
+// after a termination signal; a failed write (a closed pipe, a full device) ends the output, never
+// the run.
 void PosixHost::ConsoleOut(char c) {
   while (!outputBroken_) {
+    if (!OutputReady(options_.outputFd)) break;
     const ssize_t written = write(options_.outputFd, &c, 1);
     if (written == 1) return;
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd output{options_.outputFd, POLLOUT, 0};
-      if (poll(&output, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    outputBroken_ = true;
+    if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    break;
   }
+  outputBroken_ = true;
 }
 
 void PosixHost::RestoreDisplay() {

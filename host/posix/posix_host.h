@@ -1,6 +1,7 @@
 // The frame's host on a POSIX console: the kernel's version, the environment, floating point and
-// its SIGFPE traps, SIGINT as the host's break checking, SIGTERM and SIGHUP as requests to end the
-// run, the terminal for the key prompt and standard output written with write(2).
+// its SIGFPE traps, SIGINT as the host's break checking, SIGTERM, SIGHUP and SIGQUIT as requests to
+// end the run, the terminal for the key prompt (given back while stopped by SIGTSTP) and standard
+// output written with write(2).
 #pragma once
 
 #include <csignal>
@@ -62,6 +63,7 @@ class PosixHost : public frame::Host {
   struct sigaction savedFloatingPointTrap_ {};
   struct sigaction savedTerminate_ {};
   struct sigaction savedHangUp_ {};
+  struct sigaction savedQuit_ {};
   struct sigaction savedInterrupt_ {};
   bool outputBroken_ = false;
 };

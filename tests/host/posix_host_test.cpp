@@ -202,12 +202,21 @@ void BreakBySignal(void* context) {
   ADD_FAILURE() << "SIGINT did not break";
 }
 
+int gEndingSignal = SIGTERM;
+
 void TerminateBySignal(void* context) {
   frame::Frame& f = *static_cast<Program*>(context)->frame;
   f.Check(10);
-  std::raise(SIGTERM);
+  std::raise(gEndingSignal);
   f.Check(20);
-  ADD_FAILURE() << "SIGTERM did not end the run";
+  ADD_FAILURE() << "signal " << gEndingSignal << " did not end the run";
+}
+
+void BreakAtLine20(void* context) {
+  frame::Frame& f = *static_cast<Program*>(context)->frame;
+  f.Check(10);
+  std::raise(SIGINT);
+  f.Check(20);
 }
 
 void TestInterruptHandler(int) {}
@@ -223,12 +232,34 @@ TEST_F(PosixHostTest, InterruptIsTheBreakKeyAndIsGivenBack) {
   EXPECT_EQ(after.sa_handler, &TestInterruptHandler);
 }
 
-TEST_F(PosixHostTest, TerminationSignalEndsWithItsExitCode) {
-  EXPECT_EQ(RunProgram(TerminateBySignal), 128 + SIGTERM);
+TEST_F(PosixHostTest, TerminationSignalsEndWithTheirExitCodes) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    gEndingSignal = signal;
+    EXPECT_EQ(RunProgram(TerminateBySignal), 128 + signal) << signal;
+    struct sigaction after {};
+    sigaction(signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL) << signal;
+  }
   EXPECT_EQ(Output(), "");
-  struct sigaction after {};
-  sigaction(SIGTERM, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, SIG_DFL);
+}
+
+// Standard output a full pipe that nobody reads: "*Break*" cannot go out, and SIGTERM still ends
+// the run.
+TEST_F(PosixHostTest, TerminationEndsAWriteToAStuckOutput) {
+  const int flags = fcntl(pipe_[1], F_GETFL);
+  ASSERT_EQ(fcntl(pipe_[1], F_SETFL, flags | O_NONBLOCK), 0);
+  const std::vector<char> block(4096, 'x');
+  while (write(pipe_[1], block.data(), block.size()) > 0) {
+  }
+  while (write(pipe_[1], block.data(), 1) > 0) {
+  }
+  ASSERT_EQ(fcntl(pipe_[1], F_SETFL, flags), 0);
+  std::thread terminator([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(getpid(), SIGTERM);
+  });
+  EXPECT_EQ(RunProgram(BreakAtLine20), 128 + SIGTERM);
+  terminator.join();
 }
 
 TEST_F(PosixHostTest, ClosedPipeAndFullDeviceDoNotEndTheRun) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The environment and standard output of a real run, with line 10's report (no screen):
-# "NO87=" with a 100 KB value written whole; strings without "=", not UTF-8, or only like the
-# entry skipped; an empty environment; standard output closed, a closed pipe, a full device.
+# The environment and standard output of a real run, with line 10's report (no display):
+# "NO87=" with a 100 KB value written whole and first; strings without "=", not UTF-8, or only like
+# the entry skipped; an empty environment; standard output closed, a closed pipe, a full device, a
+# full pipe that nobody reads.
 #   environment.sh PROGRAM EXEC_WITH_ENV [ARGUMENT...]
 source "$(dirname "$0")/lib.sh"
+unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 PROGRAM=${1:?the program}
 EXEC_WITH_ENV=${2:?the exec_with_env binary}
 shift 2
@@ -53,3 +55,26 @@ RC=0
 RC=$(cat "$WORK/rc")
 [ "$RC" = 0 ] || fail "exit code $RC with standard output a pipe closed early"
 echo "standard output closed, full, or a pipe closed early: exit code 0, no crash"
+
+# A full pipe that nobody reads: the report cannot go out, and SIGTERM still ends the run.
+mkfifo "$WORK/stuck"
+exec 4<>"$WORK/stuck"
+head -c 1048576 /dev/zero >"$WORK/stuck" &
+FILLER=$!
+sleep 0.2
+"$PROGRAM" "${ARGS[@]}" </dev/null >"$WORK/stuck" 2>"$WORK/err" &
+STUCK=$!
+sleep 1
+kill -0 "$STUCK" 2>/dev/null || fail "the program did not wait on the full pipe"
+kill -TERM "$STUCK"
+for _ in $(seq 100); do
+  if ! kill -0 "$STUCK" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+kill -0 "$STUCK" 2>/dev/null && fail "SIGTERM did not end a run stuck on its output"
+RC=0
+wait "$STUCK" || RC=$?
+kill "$FILLER" 2>/dev/null || true
+exec 4>&-
+[ "$RC" = 143 ] || fail "exit code $RC after SIGTERM on a stuck output, not 143"
+echo "standard output a full pipe nobody reads: SIGTERM ends the run, 143"

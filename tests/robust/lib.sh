@@ -1,13 +1,16 @@
 # Helpers for the process-level robustness tests: a private tmux server whose pane is the program's
-# terminal, the terminal's settings before and after, the exit code, the screen's text.
+# terminal, the terminal's settings before and after, the exit code, the screen's text; a private
+# X server for the window program.
 set -euo pipefail
 
 WORK=$(mktemp -d)
 TMUX_SOCKET=$WORK/tmux.sock
 RUN=0
+XVFB_PID=
 
 cleanup() {
   tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -21,8 +24,81 @@ fail() {
   exit 1
 }
 
+# Under the leak checker the desktop's libraries keep a few allocations to the end of the process;
+# those do not count (a leak with a frame of the program's own does, below).
+export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/../e2e/lsan.supp:print_suppressions=0:exitcode=0"
+# The thread sanitizer sees races inside the uninstrumented GL driver; ours still count.
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$(dirname "${BASH_SOURCE[0]}")/tsan.supp"
+
+# A fresh X server on a free display, without key auto-repeat; DISPLAY names it.
+start_xvfb() {
+  exec 3>"$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r 2>"$WORK/xvfb.log" &
+  XVFB_PID=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    if [ -s "$WORK/display" ]; then break; fi
+    sleep 0.1
+  done
+  [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(head -1 "$WORK/display")"
+  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+# Waits up to $1 seconds for the program's window; sets WID.
+find_window() {
+  WID=
+  for _ in $(seq $(($1 * 10))); do
+    WID=$(xdotool search --pid "$PID" --onlyvisible --name '^Morvane' 2>/dev/null | head -1 || true)
+    if [ -n "$WID" ]; then return 0; fi
+    kill -0 "$PID" 2>/dev/null || fail "the program ended before its window showed"
+    sleep 0.1
+  done
+  fail "no window after $1 s"
+}
+
+# Ctrl down, the key, Ctrl up, into the window.
+ctrl_key() {
+  xdotool keydown --window "$WID" ctrl key --window "$WID" "$1"
+  xdotool keyup --window "$WID" ctrl 2>/dev/null || true
+}
+
+# Waits up to $2 seconds until the program catches the signal $1 (its handler is in place).
+wait_for_handler() {
+  local bit
+  bit=$(kill -l "$1")
+  for _ in $(seq $(($2 * 200))); do
+    local caught
+    caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$PID/status" 2>/dev/null || true)
+    if [ -n "$caught" ] && (((0x$caught >> (bit - 1)) & 1)); then return 0; fi
+    sleep 0.005
+  done
+  fail "no handler for SIG$1 after $2 s"
+}
+
+# The window's picture, as a digest.
+picture() {
+  xwd -id "$WID" -silent | md5sum
+}
+expect_picture_held() {
+  local a b
+  a=$(picture)
+  sleep 1
+  b=$(picture)
+  [ "$a" = "$b" ] || fail "the picture changed: $*"
+}
+expect_picture_moving() {
+  local a b
+  a=$(picture)
+  sleep 0.5
+  b=$(picture)
+  [ "$a" != "$b" ] || fail "the picture stood still: $*"
+}
+
 # Starts `$@` in a fresh tmux pane (80 x 25) under bash, which records the terminal's settings
-# before and after it, its exit code, and its process id. Sets RUN_DIR and PID.
+# before and after it, its exit code, and its process id. Sets RUN_DIR and PID. When the program
+# stops (exit status 148), the shell records the terminal's settings in RUN_DIR/stopped and waits
+# for RUN_DIR/resume to bring it back to the foreground.
 start_in_terminal() {
   RUN=$((RUN + 1))
   RUN_DIR=$WORK/run$RUN
@@ -33,7 +109,14 @@ start_in_terminal() {
 stty -g >'$RUN_DIR/before'
 echo \$\$ >'$RUN_DIR/shell-pid'
 $command 2>'$RUN_DIR/err'
-echo \$? >'$RUN_DIR/rc'
+rc=\$?
+if [ \$rc = 148 ]; then
+  stty -g >'$RUN_DIR/stopped'
+  while [ ! -e '$RUN_DIR/resume' ]; do sleep 0.05; done
+  fg >/dev/null
+  rc=\$?
+fi
+echo \$rc >'$RUN_DIR/rc'
 stty -g >'$RUN_DIR/after'
 sleep 60
 SCRIPT
@@ -102,6 +185,13 @@ expect_end() {
     fail "terminal settings changed: $(cat "$RUN_DIR/before") -> $(cat "$RUN_DIR/after")"
   screen_text >/dev/null
   tmux -S "$TMUX_SOCKET" kill-session -t "run$RUN" 2>/dev/null || true
+  if grep -E 'ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error:' "$RUN_DIR/err" >&2; then
+    fail "sanitizer report above"
+  fi
+  if grep -q 'ERROR: LeakSanitizer' "$RUN_DIR/err" && grep -q ' in morvane::' "$RUN_DIR/err"; then
+    fail "a leak in the program's own code: $(cat "$RUN_DIR/err")"
+  fi
+  return 0
 }
 
 still_running() {

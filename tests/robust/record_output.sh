@@ -38,6 +38,27 @@ ln -s real.txt link.txt
 [ "$(wc -l <real.txt)" -gt 3 ] || fail "the file the link names was not written"
 echo "a symbolic link: the file it names is written, the link stays"
 
+# A link whose file does not exist yet, directly and through a relative chain into another
+# directory: the file is created where the chain ends; the links stay. A loop is refused.
+mkdir sub
+ln -s missing.txt dangling.txt
+ln -s ../chain2.txt sub/chain1.txt
+ln -s sub/missing2.txt chain2.txt
+for link in dangling.txt sub/chain1.txt; do
+  "$RECORD" --steps 3 --trace "$link" >/dev/null 2>"$WORK/err" || fail "a trace into $link failed"
+  [ -L "$link" ] || fail "the link $link was replaced by a file"
+done
+[ -f missing.txt ] && [ "$(wc -l <missing.txt)" -gt 3 ] || fail "the dangling link's file was not written"
+[ -f sub/missing2.txt ] && [ "$(wc -l <sub/missing2.txt)" -gt 3 ] || fail "the chain's file was not written"
+ln -s loop-b loop-a
+ln -s loop-a loop-b
+RC=0
+"$RECORD" --steps 3 --trace loop-a >/dev/null 2>"$WORK/err" || RC=$?
+[ "$RC" = 1 ] || fail "exit code $RC for a link loop, not 1"
+[ -L loop-a ] && [ -L loop-b ] || fail "a link of the loop was replaced"
+grep -qF "cannot write loop-a" "$WORK/err" || fail "no message for the loop: $(cat "$WORK/err")"
+echo "a link to a file not yet there: created at the end of the chain, the links stay; a loop: refused"
+
 # SIGTERM and SIGHUP mid-run: 128 + n, and nothing half-written (no temporary file left behind).
 for signal in TERM HUP; do
   mkdir "$WORK/$signal"

@@ -123,5 +123,47 @@ TEST(LiveClock, LocalTimeAcrossMidnightAndAClockSetBack) {
   ExpectReading(clock.Read(), {19, 0, 5, 46}, "before the epoch");
 }
 
+// An offset that follows a daylight-saving change at one instant, as the C library's would.
+class SteppedTimeWithChange final : public RealTimeSource {
+ public:
+  RealTime Now() override { return now; }
+  std::int64_t UtcOffsetSeconds(std::int64_t utcSeconds) override {
+    return utcSeconds < changeAt ? 3600 : 7200;
+  }
+  RealTime now{};
+  std::int64_t changeAt = 0;
+};
+
+// A run whose host clock crosses local midnight, is set forwards and backwards, and meets a change
+// of the local offset: every reading is the PC's reading of the local time at that instant, with
+// no trace of the reading before.
+TEST(LiveClock, EveryReadingFollowsTheHostClockWhereverItJumps) {
+  constexpr std::int64_t kMidnightUtc = 1700006400;  // 2023-11-15 00:00:00 UTC
+  SteppedTimeWithChange time;
+  time.changeAt = kMidnightUtc + 86400 * 30;
+  LiveClock clock(time);
+  const struct {
+    const char* what;
+    RealTime now;
+    Hms reading;
+  } steps[] = {
+      {"local 00:59:59.90", {kMidnightUtc - 1, 900000000}, {0, 59, 59, 86}},
+      {"set back across local midnight", {kMidnightUtc - 3601, 990000000}, {23, 59, 59, 79}},
+      {"the timer's wrap at local midnight", {kMidnightUtc - 3600, 0}, {0, 0, 0, 0}},
+      {"set back within the same second", {kMidnightUtc - 3601, 10000000}, {23, 59, 58, 97}},
+      {"set forwards by days", {kMidnightUtc + 86400 * 3 + 45296, 0}, {13, 34, 55, 96}},
+      {"set back by an hour", {kMidnightUtc + 86400 * 3 + 41696, 0}, {12, 34, 55, 98}},
+      {"just before the offset changes", {time.changeAt - 1, 999000000}, {0, 59, 59, 97}},
+      {"just after it: 02:00, in the tick begun before", {time.changeAt, 0}, {1, 59, 59, 95}},
+      {"set back before the change again", {time.changeAt - 1, 999000000}, {0, 59, 59, 97}},
+  };
+  for (const auto& step : steps) {
+    time.now = step.now;
+    const random::ClockReading r = clock.Read();
+    ExpectReading(r, step.reading, step.what);
+    EXPECT_EQ(clock.ReadHundredths(), random::HundredthsSinceMidnight(r)) << step.what;
+  }
+}
+
 }  // namespace
 }  // namespace morvane::host
