@@ -116,7 +116,6 @@ ctrl_key() {
 # process, some in modules unloaded before the leak check; those leaks do not change the exit code,
 # and only a leak with a frame of the program's own counts (below).
 export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:print_suppressions=0:exitcode=0"
-export TSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/tsan.supp"
 
 # No sanitizer report on standard error.
 sanitizers_quiet() {

@@ -27,8 +27,8 @@ fail() {
 # Under the leak checker the desktop's libraries keep a few allocations to the end of the process;
 # those do not count (a leak with a frame of the program's own does, below).
 export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/../e2e/lsan.supp:print_suppressions=0:exitcode=0"
-# The thread sanitizer sees races inside the uninstrumented GL driver; ours still count.
-export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$(dirname "${BASH_SOURCE[0]}")/tsan.supp"
+# The thread sanitizer's reports from inside the uninstrumented GL driver are suppressed in the
+# program itself; ours still count.
 
 # A fresh X server on a free display, without key auto-repeat; DISPLAY names it.
 start_xvfb() {
