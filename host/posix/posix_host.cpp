@@ -94,6 +94,14 @@ void Install(int signal, void (*handler)(int), struct sigaction& saved) {
   sigaction(signal, &action, &saved);
 }
 
+// A termination signal the program was started with ignored (nohup, a service manager) stays
+// ignored; RemoveTraps puts back the saved disposition either way.
+void InstallUnlessIgnored(int signal, void (*handler)(int), struct sigaction& saved) {
+  sigaction(signal, nullptr, &saved);
+  if (saved.sa_handler == SIG_IGN) return;
+  Install(signal, handler, saved);
+}
+
 frame::TrapKind KindOf(int code) {
   switch (code) {
     case FPE_INTDIV:
@@ -246,9 +254,9 @@ void PosixHost::InstallTraps(frame::Frame& frame) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_SIGINFO;
   sigaction(SIGFPE, &action, &savedFloatingPointTrap_);
-  Install(SIGTERM, OnTerminationSignal, savedTerminate_);
-  Install(SIGHUP, OnTerminationSignal, savedHangUp_);
-  Install(SIGQUIT, OnTerminationSignal, savedQuit_);
+  InstallUnlessIgnored(SIGTERM, OnTerminationSignal, savedTerminate_);
+  InstallUnlessIgnored(SIGHUP, OnTerminationSignal, savedHangUp_);
+  InstallUnlessIgnored(SIGQUIT, OnTerminationSignal, savedQuit_);
 }
 
 void PosixHost::RemoveTraps() {

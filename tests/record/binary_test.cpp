@@ -80,6 +80,15 @@ TEST_F(RecordBinary, InterruptEndsTheRunAsABreak) {
   EXPECT_EQ(Files(), std::set<std::string>{"out.png"});
 }
 
+// A hang-up the run was started to ignore (nohup) stays ignored; the break key still ends it.
+TEST_F(RecordBinary, IgnoredHangUpStaysIgnored) {
+  const Outcome o =
+      Run("--steps 1000000000000",
+          "trap '' HUP; { ( sleep 1; kill -HUP \\$\\$; sleep 1; kill -INT \\$\\$ ) & } &&");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.out, "*Break*");
+}
+
 TEST_F(RecordBinary, HelpGoesToStandardOutput) {
   const Outcome o = Run("--help");
   EXPECT_EQ(o.exitCode, 0);
