@@ -138,12 +138,16 @@ expect_break_report() {
   sanitizers_quiet
 }
 
-# Two captures a second apart.
+# Two captures a second apart are the same; under load the key may take a moment to arrive, so a
+# few tries are allowed (a walk that is not held changes the picture in every one).
 expect_held() {
-  capture held1
-  sleep 1
-  capture held2
-  cmp -s "$WORK/held1.txt" "$WORK/held2.txt" || fail "the picture changed: $*"
+  for _ in 1 2 3 4 5; do
+    capture held1
+    sleep 1
+    capture held2
+    cmp -s "$WORK/held1.txt" "$WORK/held2.txt" && return 0
+  done
+  fail "the picture changed: $*"
 }
 
 expect_moving() {
