@@ -20,17 +20,8 @@ fail() {
   exit 1
 }
 
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do
-  if [ -s "$WORK/display" ]; then break; fi
-  sleep 0.1
-done
-[ -s "$WORK/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$WORK/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+source "$(dirname "$0")/../xvfb.sh"
+start_xvfb
 
 setsid "$MORVANE" >"$WORK/out" 2>"$WORK/err" </dev/null &
 PID=$!

@@ -30,20 +30,7 @@ export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/../e2e/lsan.sup
 # The thread sanitizer's reports from inside the uninstrumented GL driver are suppressed in the
 # program itself; ours still count.
 
-# A fresh X server on a free display, without key auto-repeat; DISPLAY names it.
-start_xvfb() {
-  exec 3>"$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r 2>"$WORK/xvfb.log" &
-  XVFB_PID=$!
-  exec 3>&-
-  for _ in $(seq 100); do
-    if [ -s "$WORK/display" ]; then break; fi
-    sleep 0.1
-  done
-  [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  export DISPLAY=":$(head -1 "$WORK/display")"
-  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb.sh"
 
 # Waits up to $1 seconds for the program's window; sets WID.
 find_window() {
