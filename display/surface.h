@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -200,19 +201,19 @@ class Surface {
   }
 
   // difference * scale rounded to an integer, in binary64, where that provably gives the integer
-  // of the 64-bit-significand computation. The difference of a binary32 coordinate and an integer
-  // edge below 2^11 is exact in binary64 when the coordinate is 0 or between 2^-18 and 2^11 in
-  // magnitude (its bits then span at most 53 places). The binary64 and the 64-bit-significand
-  // products both lie within 2^-53 of the exact one, below 1.2e-10 for a product under 2^20, so a
-  // product not within 1e-7 of a tie rounds the same way. False where that does not hold.
+  // of the 64-bit-significand computation. The difference of a binary32 coordinate between 2^-18
+  // and 2^11 in magnitude and an integer edge below 2^11 is exact in binary64 (its bits span at
+  // most 53 places). Integer edges at least 1 apart make the scale at most 639, so the product is
+  // below 2^22; the binary64 and the 64-bit-significand products then both lie within 2^-52 of it,
+  // below 1e-9, and a product not within 1e-7 of a tie rounds the same way. False where that does
+  // not hold.
   static bool RoundScaled(double difference, float coordinate, double scale,
                           std::int32_t& rounded) {
-    const float magnitude = std::fabs(coordinate);
+    constexpr std::uint32_t kLowest = 0x36800000;   // 2^-18
+    constexpr std::uint32_t kHighest = 0x45000000;  // 2^11
+    const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(coordinate) & 0x7FFFFFFFu;
+    if (magnitude - kLowest >= kHighest - kLowest) return false;
     const double product = difference * scale;
-    if (!((magnitude >= 0x1p-18f && magnitude < 0x1p11f) || magnitude == 0.0f) ||
-        !(std::fabs(product) < 0x1p20)) {
-      return false;
-    }
     rounded = _mm_cvtsd_si32(_mm_set_sd(product));  // to nearest, ties to even
     return std::fabs(product - rounded) < 0.4999999;
   }
