@@ -130,6 +130,30 @@ class Surface {
     Plot(position, pixel, colour);
   }
 
+  // PlotMapped for `count` points, in order: the same effect as one PlotMapped each, with the
+  // bookkeeping of the last point, the change count and the plot budget done once.
+  void PlotMappedRun(const WorldPoint* positions, const PixelPosition* pixels,
+                     const std::int16_t* colours, std::size_t count) {
+    if (state_.mode == kTextMode) [[unlikely]]
+      PlotWithoutScreen();
+    if (observer_ != nullptr || plotBudget_ <= count || count == 0) [[unlikely]] {
+      for (std::size_t i = 0; i < count; ++i) Plot(positions[i], pixels[i], colours[i]);
+      return;
+    }
+    bool changed = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (InViewport(pixels[i])) {
+        raster_.Set(pixels[i].column, pixels[i].row, DrawnColour(colours[i]));
+        changed = true;
+      }
+    }
+    if (changed) NoteChange();
+    plotBudget_ -= count;
+    state_.lastPixel = pixels[count - 1];
+    state_.lastWorldX = positions[count - 1].x;
+    state_.lastWorldY = positions[count - 1].y;
+  }
+
   // The pixel that a world position lands on (16-bit reduced), through the window if one is in
   // force.
   PixelPosition Map(WorldPoint position) const {
@@ -222,8 +246,7 @@ class Surface {
     state_.lastPixel = pixel;
     state_.lastWorldX = world.x;
     state_.lastWorldY = world.y;
-    const bool drawn = pixel.column >= state_.viewLeft && pixel.column <= state_.viewRight &&
-                       pixel.row >= state_.viewTop && pixel.row <= state_.viewBottom;
+    const bool drawn = InViewport(pixel);
     if (drawn) {
       raster_.Set(pixel.column, pixel.row, DrawnColour(colour));
       NoteChange();
@@ -233,6 +256,11 @@ class Surface {
     }
     if (--plotBudget_ == 0) [[unlikely]]
       plotBudget_ = screen_.PlotBudgetSpent();
+  }
+
+  bool InViewport(PixelPosition pixel) const {
+    return pixel.column >= state_.viewLeft && pixel.column <= state_.viewRight &&
+           pixel.row >= state_.viewTop && pixel.row <= state_.viewBottom;
   }
 
   // Only the low 8 bits count; 16 to 255 draw as 15.

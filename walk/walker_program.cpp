@@ -212,12 +212,16 @@ class Program {
 
   void Line183DrawAndShift() {
     checker_.Check(183);
-    static constexpr std::array<std::int16_t, 5> kTrailColours = {kLightRed, kLightGreen,
-                                                                  kLightBlue, kBlue, kBlack};
-    const display::PixelPosition walkerPixel = surface_.PlotPoint(v_.walker, kYellow);
-    for (std::size_t slot = 0; slot < v_.trail.size(); ++slot) {
-      surface_.PlotMapped(v_.trail[slot], trailPixels_[slot], kTrailColours[slot]);
-    }
+    // The walker in 14, then slots 1 to 5 in 12, 10, 9, 1 and 0.
+    static constexpr std::array<std::int16_t, 6> kColours = {kYellow,    kLightRed, kLightGreen,
+                                                             kLightBlue, kBlue,     kBlack};
+    const display::PixelPosition walkerPixel = surface_.Map(v_.walker);
+    const std::array<WorldPoint, 6> points = {v_.walker,   v_.trail[0], v_.trail[1],
+                                              v_.trail[2], v_.trail[3], v_.trail[4]};
+    const std::array<display::PixelPosition, 6> pixels = {walkerPixel,     trailPixels_[0],
+                                                          trailPixels_[1], trailPixels_[2],
+                                                          trailPixels_[3], trailPixels_[4]};
+    surface_.PlotMappedRun(points.data(), pixels.data(), kColours.data(), points.size());
     for (std::size_t slot = v_.trail.size() - 1; slot > 0; --slot) {
       v_.trail[slot] = v_.trail[slot - 1];
       trailPixels_[slot] = trailPixels_[slot - 1];
@@ -228,9 +232,8 @@ class Program {
 
   void Line190WipeOut() {
     checker_.Check(190);
-    for (std::size_t slot = 0; slot < v_.trail.size(); ++slot) {
-      surface_.PlotMapped(v_.trail[slot], trailPixels_[slot], kBlack);
-    }
+    static constexpr std::array<std::int16_t, 5> kErase = {kBlack, kBlack, kBlack, kBlack, kBlack};
+    surface_.PlotMappedRun(v_.trail.data(), trailPixels_.data(), kErase.data(), v_.trail.size());
   }
 
   display::Surface& surface_;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "display/palette.h"
 #include "display/surface.h"
@@ -195,6 +196,55 @@ TEST_F(SurfaceTest, ErrorsNameTheirCallSite) {
   const void* b = site([&] { text.SetScreenMode(kGraphicsMode); });
   EXPECT_NE(a, nullptr);
   EXPECT_NE(a, b);  // two call sites, two positions
+}
+
+}  // namespace
+}  // namespace morvane::display
+
+namespace morvane::display {
+namespace {
+
+// Counts the plots at which the budget runs out.
+class CountingScreen : public Screen {
+ public:
+  bool Open() override { return true; }
+  std::uint64_t PlotBudgetSpent() override {
+    spentAt.push_back(plots);
+    return 4;
+  }
+  std::uint64_t plots = 0;
+  std::vector<std::uint64_t> spentAt;
+};
+
+// A run of plots has the effect of one PlotMapped each: the raster, the last point, and the plot
+// budget running out at the same plot.
+TEST(PlotMappedRun, SameAsOnePlotEach) {
+  const WorldPoint points[] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}};
+  const PixelPosition pixels[] = {{10, 10}, {11, 10}, {-1, 10}, {10, 10}, {639, 349}, {640, 5}};
+  const std::int16_t colours[] = {14, 12, 10, 9, 1, 20};
+  CountingScreen oneScreen;
+  CountingScreen runScreen;
+  auto one = std::make_unique<Surface>(oneScreen);
+  auto run = std::make_unique<Surface>(runScreen);
+  for (Surface* s : {one.get(), run.get()}) {
+    s->SetScreenMode(kGraphicsMode);
+    s->set_plot_budget(4);
+  }
+  for (int round = 0; round < 5; ++round) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      oneScreen.plots++;
+      one->PlotMapped(points[i], pixels[i], colours[i]);
+    }
+    runScreen.plots += 6;
+    run->PlotMappedRun(points, pixels, colours, 6);
+  }
+  EXPECT_EQ(run->raster().At(10, 10), one->raster().At(10, 10));
+  EXPECT_EQ(run->raster().At(11, 10), 12);
+  EXPECT_EQ(run->raster().At(639, 349), 1);
+  EXPECT_EQ(run->state().lastPixel.column, 640);
+  EXPECT_EQ(run->state().lastWorldX, 11.0);
+  EXPECT_EQ(oneScreen.spentAt.size(), 7u);
+  EXPECT_EQ(runScreen.spentAt.size(), oneScreen.spentAt.size());
 }
 
 }  // namespace
