@@ -158,10 +158,14 @@ bool SdlWindow::OpenVideo() {
   if (!videoStarted_) {
     // The frame alone decides what signals do.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "morvane: no display to show the picture on: %s\n", SDL_GetError());
+      return false;
+    }
     videoStarted_ = true;
   }
   if (!ShowsPicture()) {
+    std::fprintf(stderr, "morvane: no display to show the picture on (no X or Wayland display)\n");
     CloseVideo();
     return false;
   }
@@ -179,6 +183,7 @@ bool SdlWindow::OpenVideo() {
                                  display::kColumns, display::kRows);
   }
   if (texture_ == nullptr) {
+    std::fprintf(stderr, "morvane: cannot open the window: %s\n", SDL_GetError());
     DestroyWindow();
     CloseVideo();
     return false;

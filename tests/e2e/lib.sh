@@ -33,13 +33,21 @@ start_wm() {
   fail "the window manager did not start"
 }
 
-# Closes the window through the window manager, as its close button does.
+# Closes the window through the window manager, as its close button does. A loaded machine can
+# lose the window manager's key, so it is sent again while the window is still there.
 close_window() {
   for _ in $(seq 100); do
     if xprop -id "$WID" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then break; fi
     sleep 0.1
   done
-  xdotool windowactivate --sync "$WID" key alt+F4
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$WID" key alt+F4 2>/dev/null || return 0
+    for _ in $(seq 30); do
+      xwininfo -id "$WID" >/dev/null 2>&1 || return 0
+      kill -0 "$MORVANE_PID" 2>/dev/null || return 0
+      sleep 0.1
+    done
+  done
 }
 
 # Starts the program in its own process group (so that SIGINT reaches it), output to a file.
@@ -53,7 +61,8 @@ find_window() {
   for _ in $(seq 150); do
     WID=$(xdotool search --pid "$MORVANE_PID" --onlyvisible --name '^Morvane' 2>/dev/null | head -1 || true)
     if [ -n "$WID" ]; then break; fi
-    kill -0 "$MORVANE_PID" 2>/dev/null || fail "morvane ended before its window showed: $(cat "$WORK/err")"
+    kill -0 "$MORVANE_PID" 2>/dev/null ||
+      fail "morvane ended before its window showed: $(cat "$WORK/out" "$WORK/err" 2>/dev/null)"
     sleep 0.1
   done
   [ -n "$WID" ] || fail "no window"
@@ -137,10 +146,14 @@ expect_held() {
   fail "the picture changed: $*"
 }
 
+# The picture changes within half a second; a walker that is not drawn (beyond the left or bottom
+# edge) can keep it still that long, so a few tries are allowed.
 expect_moving() {
-  capture moving1
-  sleep 0.5
-  capture moving2
-  cmp -s "$WORK/moving1.txt" "$WORK/moving2.txt" && fail "the picture stood still: $*"
-  return 0
+  for _ in 1 2 3; do
+    capture moving1
+    sleep 0.5
+    capture moving2
+    cmp -s "$WORK/moving1.txt" "$WORK/moving2.txt" || return 0
+  done
+  fail "the picture stood still: $*"
 }

@@ -5,9 +5,14 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb
 socket="morvane-e2e-$$"
 tmux -L "$socket" new -d -x 100 -y 30 -s main \
-  "DISPLAY=$DISPLAY '$MORVANE' 2>'$WORK/err'; echo \"exit=\$?\" >'$WORK/exit'; sleep 60"
+  "DISPLAY=$DISPLAY bash -c 'echo \$\$ >\"$WORK/pid\"; exec \"$MORVANE\"' 2>'$WORK/err'; echo \"exit=\$?\" >'$WORK/exit'; sleep 60"
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; cleanup' EXIT
-MORVANE_PID=$(pgrep -n -f "^$MORVANE\$" || true)
+for _ in $(seq 100); do
+  if [ -s "$WORK/pid" ]; then break; fi
+  sleep 0.1
+done
+MORVANE_PID=$(cat "$WORK/pid" 2>/dev/null || true)
+[ -n "$MORVANE_PID" ] || fail "the terminal did not start morvane"
 find_window
 square_pixels
 ctrl_key Pause

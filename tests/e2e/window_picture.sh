@@ -3,14 +3,20 @@
 # the walk moves.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
-start_morvane
-find_window
-
-read -r width height < <(xwininfo -id "$WID" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
-[ "$width" = 640 ] && [ "$height" = 480 ] || fail "window is ${width}x$height, not 640x480 (4:3)"
-
-square_pixels
-capture first
+# The seed point is not protected: a walker that reaches the centre erases it. That is rare in
+# the first seconds of a run, so a run that has lost it is started again.
+for attempt in 1 2 3; do
+  start_morvane
+  find_window
+  read -r width height < <(xwininfo -id "$WID" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+  [ "$width" = 640 ] && [ "$height" = 480 ] || fail "window is ${width}x$height, not 640x480 (4:3)"
+  square_pixels
+  capture first
+  grep -q '#FFFFFF' "$WORK/first.txt" && break
+  [ "$attempt" = 3 ] && break
+  kill -KILL "$MORVANE_PID"
+  wait "$MORVANE_PID" 2>/dev/null || true
+done
 sleep 0.5
 capture second
 
@@ -25,6 +31,13 @@ white=$(awk '$2 == "#FFFFFF" { print $1 }' "$WORK/first.txt")
 outside=$(awk -v t="$top" '$2 != "#000000" { split($1, c, ","); if (c[2] < t || c[2] >= t + 350) print }' "$WORK/first.txt" | head -3)
 [ -z "$outside" ] || fail "picture outside the letterbox: $outside"
 
+# A walker near the left or bottom edge is not drawn, and a loaded machine presents few frames:
+# look a few times.
+for _ in $(seq 10); do
+  grep -q '#FFFF55' "$WORK/first.txt" "$WORK/second.txt" && break
+  sleep 0.5
+  capture second
+done
 grep -q '#FFFF55' "$WORK/first.txt" "$WORK/second.txt" || fail "no yellow walker head"
 cmp -s "$WORK/first.txt" "$WORK/second.txt" && fail "the walk did not move in 0.5 s"
 still_running
