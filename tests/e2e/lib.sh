@@ -26,7 +26,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../xvfb.sh"
 start_wm() {
   openbox >/dev/null 2>&1 &
   WM_PID=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then return 0; fi
     sleep 0.1
   done
@@ -58,14 +58,14 @@ start_morvane() {
 
 find_window() {
   WID=
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     WID=$(xdotool search --pid "$MORVANE_PID" --onlyvisible --name '^Morvane' 2>/dev/null | head -1 || true)
     if [ -n "$WID" ]; then break; fi
     kill -0 "$MORVANE_PID" 2>/dev/null ||
       fail "morvane ended before its window showed: $(cat "$WORK/out" "$WORK/err" 2>/dev/null)"
     sleep 0.1
   done
-  [ -n "$WID" ] || fail "no window"
+  [ -n "$WID" ] || fail "no window: $(cat "$WORK/out" "$WORK/err" 2>/dev/null)"
   sleep 0.3
 }
 
