@@ -109,7 +109,7 @@ sleep 60
 SCRIPT
   # The program runs in the foreground of the pane's terminal, in its own process group (bash -m),
   # so that Ctrl+C typed in the pane reaches it alone.
-  tmux -S "$TMUX_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s "run$RUN" \
+  tmux -S "$TMUX_SOCKET" -f /dev/null new -d -x 80 -y 25 -s "run$RUN" \
     "bash -m '$RUN_DIR/shell'"
   PID=
   for _ in $(seq 200); do
@@ -171,7 +171,7 @@ expect_end() {
   cmp -s "$RUN_DIR/before" "$RUN_DIR/after" ||
     fail "terminal settings changed: $(cat "$RUN_DIR/before") -> $(cat "$RUN_DIR/after")"
   screen_text >/dev/null
-  tmux -S "$TMUX_SOCKET" kill-session -t "run$RUN" 2>/dev/null || true
+  tmux -S "$TMUX_SOCKET" kill-sess -t "run$RUN" 2>/dev/null || true
   if grep -E 'ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error:' "$RUN_DIR/err" >&2; then
     fail "sanitizer report above"
   fi
