@@ -125,7 +125,7 @@ void SdlWindow::Serve() {
     if (request != Request::kNone) {
       bool answer = true;
       if (request == Request::kOpen) {
-        answer = OpenVideo();
+        answer = OpenVideoWithRetries();
       } else {
         DestroyWindow();
       }
@@ -152,6 +152,21 @@ void SdlWindow::Serve() {
   }
 }
 
+// An X server that has only just started, or a loaded machine, can refuse the first connection; SDL
+// then falls back to a driver that shows nothing. A few tries a moment apart tell that from a host
+// with no display at all.
+bool SdlWindow::OpenVideoWithRetries() {
+  constexpr int kTries = 3;
+  for (int attempt = 1;; ++attempt) {
+    if (OpenVideo()) return true;
+    if (attempt == kTries || Gone()) {
+      std::fprintf(stderr, "morvane: %s\n", openFailure_.c_str());
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+}
+
 bool SdlWindow::OpenVideo() {
   if (window_ != nullptr) return true;
   if (Gone()) return false;
@@ -159,13 +174,13 @@ bool SdlWindow::OpenVideo() {
     // The frame alone decides what signals do.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "morvane: no display to show the picture on: %s\n", SDL_GetError());
+      openFailure_ = std::string("no display to show the picture on: ") + SDL_GetError();
       return false;
     }
     videoStarted_ = true;
   }
   if (!ShowsPicture()) {
-    std::fprintf(stderr, "morvane: no display to show the picture on (no X or Wayland display)\n");
+    openFailure_ = "no display to show the picture on (no X or Wayland display)";
     CloseVideo();
     return false;
   }
@@ -183,7 +198,7 @@ bool SdlWindow::OpenVideo() {
                                  display::kColumns, display::kRows);
   }
   if (texture_ == nullptr) {
-    std::fprintf(stderr, "morvane: cannot open the window: %s\n", SDL_GetError());
+    openFailure_ = std::string("cannot open the window: ") + SDL_GetError();
     DestroyWindow();
     CloseVideo();
     return false;

@@ -58,6 +58,8 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   // Main thread.
   void Serve();
   bool OpenVideo();
+  bool OpenVideoWithRetries();
+  std::string openFailure_;  // why the last try to open the window failed
   void CloseVideo();
   void DestroyWindow();
   void PumpEvents();

@@ -45,7 +45,8 @@ for _ in $(seq 100); do
   if [ -n "$MORVANE_PID" ]; then break; fi
   sleep 0.1
 done
-find_window
+[ -n "$MORVANE_PID" ] || fail "the terminal did not start morvane"
+WORK_OUT=$WORK/err2 find_window
 ctrl_key Pause
 for _ in $(seq 100); do
   if tmux -L "$socket" capture-pane -p -t main | grep -q 'Hit any key to return to system'; then break; fi

@@ -65,7 +65,7 @@ find_window() {
       fail "morvane ended before its window showed: $(cat "$WORK/out" "$WORK/err" 2>/dev/null)"
     sleep 0.1
   done
-  [ -n "$WID" ] || fail "no window: $(cat "$WORK/out" "$WORK/err" 2>/dev/null)"
+  [ -n "$WID" ] || fail "no window: $(cat "${WORK_OUT:-$WORK/out}" "$WORK/err" 2>/dev/null)"
   sleep 0.3
 }
 
