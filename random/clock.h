@@ -48,12 +48,8 @@ class Clock {
   virtual std::uint32_t ReadHundredths() { return HundredthsSinceMidnight(Read()); }
 };
 
-// TimeOfDay: read the clock and convert.
-inline float TimeOfDay(Clock& clock) {
-  return TimeOfDayFromReading(clock.Read());
-}
-
-// TimeOfDay that converts only when the reading changed since the last call: the same values.
+// TimeOfDay: read the clock and convert, converting only when the reading changed since the last
+// call (the same values).
 class TimeOfDayReader {
  public:
   float Read(Clock& clock) {
