@@ -80,75 +80,127 @@ void RecordedStep(benchmark::State& state) {
 }
 BENCHMARK(RecordedStep)->Name("morvane-record run: one step")->Unit(benchmark::kMillisecond);
 
-// The same arithmetic with no statement checks, no surface object and no clock object.
-void BareLoop(benchmark::State& state) {
-  auto raster = std::make_unique<std::array<std::uint8_t, 640 * 350>>();
-  constexpr std::array<float, 7> kThresholds = {0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.825f};
-  constexpr std::array<std::int8_t, 8> kDx = {+1, +1, 0, -1, -1, -1, 0, +1};
-  constexpr std::array<std::int8_t, 8> kDy = {0, +1, +1, +1, 0, -1, -1, -1};
-  constexpr double kXScale = 639.0 / 318.0;
-  constexpr double kYScale = 349.0 / 199.0;
-  auto plot = [&](std::array<std::int32_t, 2> p, std::uint8_t colour) {
-    if (p[0] >= 0 && p[0] < 640 && p[1] >= 0 && p[1] < 350) {
-      (*raster)[static_cast<std::size_t>(p[1] * 640 + p[0])] = colour;
-    }
-  };
-  auto map = [&](float x, float y) {
-    return std::array<std::int32_t, 2>{
-        static_cast<std::int32_t>(std::lrint((x + 99.0) * kXScale)),
-        static_cast<std::int32_t>(std::lrint((100.0 - y) * kYScale))};
-  };
-  for (auto _ : state) {
+// The same arithmetic as a bare loop: no statement checks, no surface or clock object, no frame;
+// the program's variables in locals and the raster a plain array. It makes the same plots in the
+// same order, so its raster after a run equals the program's (checked before timing).
+class BareLoop {
+ public:
+  static constexpr std::uint32_t kNowhere = 640 * 350;
+
+  BareLoop() : raster_(std::make_unique<std::array<std::uint8_t, kNowhere + 1>>()) {}
+
+  void Run(std::int64_t reads) {
+    raster_->fill(0);
     random::Generator generator;
     std::uint32_t hundredths = 4320000;
-    std::uint32_t lastHundredths = ~0u;
-    float time = 0;
+    std::uint32_t lastHundredths = 0;
+    float time = 0.0f;
     auto draw = [&] {
       if (hundredths != lastHundredths) {
         lastHundredths = hundredths;
         time = random::TimeOfDayFromHundredths(hundredths);
       }
-      ++hundredths;
-      generator.Reseed(time);
+      if (++hundredths == random::kHundredthsPerDay) hundredths = 0;
+      generator.Reseed(static_cast<double>(time));
       return generator.NextRandom(1.0f);
     };
-    std::array<std::array<std::int32_t, 2>, 5> trail{};
-    trail.fill(map(399, 399));
-    float x = 0;
-    float y = 0;
-    std::int64_t reads = 0;
-    while (reads < kReadsPerRun) {
+    constexpr std::array<std::int8_t, 8> kDx = {+1, +1, 0, -1, -1, -1, 0, +1};
+    constexpr std::array<std::int8_t, 8> kDy = {0, +1, +1, +1, 0, -1, -1, -1};
+    plot(Slot(0, 0), 15);
+    std::array<std::uint32_t, 5> trail;
+    trail.fill(Slot(399, 399));
+    for (;;) {
+      if (reads-- == 0) return;
       const float angle = static_cast<float>(static_cast<long double>(draw()) * 6.2832f);
-      ++reads;
-      x = static_cast<float>(std::cos(static_cast<long double>(angle)) * 100.0L);
-      y = static_cast<float>(std::sin(static_cast<long double>(angle)) * 100.0L);
-      trail[0] = map(x, y);
+      float x = static_cast<float>(std::cos(static_cast<long double>(angle)) * 100.0L);
+      float y = static_cast<float>(std::sin(static_cast<long double>(angle)) * 100.0L);
+      trail[0] = Slot(x, y);
       plot(trail[0], 14);
-      while (reads < kReadsPerRun) {
-        const float d = draw();
-        ++reads;
-        std::size_t rule = 0;
-        for (float t : kThresholds) rule += d >= t ? 1 : 0;
-        x += static_cast<float>(kDx[rule]);
-        y += static_cast<float>(kDy[rule]);
+      for (;;) {
+        if (reads-- == 0) return;
+        draw();
+        const std::size_t rule = walk::StepRule(generator.state());
+        x = walk::AddUnit(x, kDx[rule]);
+        y = walk::AddUnit(y, kDy[rule]);
         if (walk::EscapesCircle({x, y})) {
-          plot(map(x, y), 0);
+          plot(Slot(x, y), 0);
           break;
         }
-        const auto head = map(x, y);
+        const std::uint32_t head = Slot(x, y);
         plot(head, 14);
-        const std::uint8_t colours[5] = {12, 10, 9, 1, 0};
-        for (std::size_t i = 0; i < 5; ++i) plot(trail[i], colours[i]);
-        for (std::size_t i = 4; i > 0; --i) trail[i] = trail[i - 1];
-        trail[0] = head;
+        plot(trail[0], 12);
+        plot(trail[1], 10);
+        plot(trail[2], 9);
+        plot(trail[3], 1);
+        plot(trail[4], 0);
+        trail = {head, trail[0], trail[1], trail[2], trail[3]};
       }
-      for (const auto& p : trail) plot(p, 0);
+      for (const std::uint32_t slot : trail) plot(slot, 0);
     }
-    benchmark::DoNotOptimize(raster->data());
+  }
+
+  std::uint8_t At(int column, int row) const {
+    return (*raster_)[static_cast<std::size_t>(row * 640 + column)];
+  }
+  const std::uint8_t* data() const { return raster_->data(); }
+
+ private:
+  void plot(std::uint32_t slot, std::uint8_t colour) { (*raster_)[slot] = colour; }
+
+  // The walker's window (-99, 100)-(219, -99) on the whole raster, as the surface maps it.
+  static std::uint32_t Slot(float x, float y) {
+    static const double kXScale = static_cast<double>(639.0L / 318.0L);
+    static const double kYScale = static_cast<double>(349.0L / 199.0L);
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+    if (!display::Surface::RoundScaled(x + 99.0, x, kXScale, column) ||
+        !display::Surface::RoundScaled(100.0 - y, y, kYScale, row)) {
+      column = display::Surface::Round16((x + 99.0L) * static_cast<long double>(kXScale));
+      row = display::Surface::Round16((100.0L - y) * static_cast<long double>(kYScale));
+    }
+    if (column < 0 || column > 639 || row < 0 || row > 349) return kNowhere;
+    return static_cast<std::uint32_t>(row * 640 + column);
+  }
+
+  std::unique_ptr<std::array<std::uint8_t, kNowhere + 1>> raster_;
+};
+
+// The bare loop's raster against the program's, after the same reads.
+bool BareLoopMatchesProgram() {
+  OffScreen screen;
+  auto surface = std::make_unique<display::Surface>(screen);
+  random::Generator generator;
+  CountingClock clock(static_cast<std::uint64_t>(kReadsPerRun));
+  frame::StatementChecker checker;
+  walk::ProgramVariables variables;
+  walk::Machine machine{*surface, generator, clock, checker, variables};
+  try {
+    walk::WalkerProgram(machine);
+  } catch (const EndOfRun&) {
+  }
+  BareLoop bare;
+  bare.Run(kReadsPerRun);
+  for (int row = 0; row < 350; ++row) {
+    for (int column = 0; column < 640; ++column) {
+      if (bare.At(column, row) != surface->raster().At(column, row)) return false;
+    }
+  }
+  return true;
+}
+
+void BareLoopStep(benchmark::State& state) {
+  if (!BareLoopMatchesProgram()) {
+    state.SkipWithError("the bare loop's raster differs from the program's");
+    return;
+  }
+  BareLoop bare;
+  for (auto _ : state) {
+    bare.Run(kReadsPerRun);
+    benchmark::DoNotOptimize(bare.data());
   }
   state.SetItemsProcessed(state.iterations() * kReadsPerRun);
 }
-BENCHMARK(BareLoop)
+BENCHMARK(BareLoopStep)
     ->Name("bare loop: one clock read (a step or a launch)")
     ->Unit(benchmark::kMillisecond);
 
@@ -170,13 +222,17 @@ void PlotMapped(benchmark::State& state) {
   auto surface = std::make_unique<display::Surface>(screen);
   surface->SetScreenMode(display::kGraphicsMode);
   surface->SetWorldWindow(-99, 100, 219, -99, 0);
-  std::int16_t column = 0;
+  std::array<display::MappedPoint, 6> points;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    points[i] = surface->MapPoint(display::WorldPoint{static_cast<float>(i), 2.0f});
+  }
+  constexpr std::array<std::int16_t, 6> kColours = {14, 12, 10, 9, 1, 0};
   for (auto _ : state) {
-    surface->PlotMapped(display::WorldPoint{1.0f, 2.0f}, display::PixelPosition{column, 100}, 14);
-    column = static_cast<std::int16_t>(column == 639 ? 0 : column + 1);
+    surface->PlotMappedRun(points, kColours);
+    benchmark::ClobberMemory();
   }
 }
-BENCHMARK(PlotMapped);
+BENCHMARK(PlotMapped)->Name("PlotMappedRun of six points");
 
 void StatementCheckFastPath(benchmark::State& state) {
   frame::StatementChecker checker;

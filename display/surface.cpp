@@ -95,10 +95,13 @@ void Surface::ClearScreen() {
   state_.yScale = static_cast<double>((state_.viewBottom - state_.viewTop) / height);
   state_.windowYDown = yDown != 0;
   state_.windowOn = true;
-  smallIntegerEdges_ = true;
+  bool smallIntegerEdges = true;
   for (double edge : {state_.xMin, state_.xMax, state_.yMin, state_.yMax}) {
-    smallIntegerEdges_ = smallIntegerEdges_ && edge == std::trunc(edge) && std::fabs(edge) < 0x1p11;
+    smallIntegerEdges = smallIntegerEdges && edge == std::trunc(edge) && std::fabs(edge) < 0x1p11;
   }
+  fastWindow_ = FastWindow{smallIntegerEdges, state_.xMin, state_.xScale,
+                           state_.windowYDown ? state_.yMin : state_.yMax,
+                           state_.windowYDown ? state_.yScale : -state_.yScale};
   // The last point keeps its pixel and takes this window's world position.
   SetLastWorldFromPixel();
 }

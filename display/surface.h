@@ -21,22 +21,28 @@ inline constexpr std::uint8_t kGraphicsMode = 9;
 inline constexpr std::uint8_t kTextMode = 0;
 
 // The pixels, written by the program's thread and read by a presenting thread: every pixel is an
-// atomic byte, so a reader sees each write at once and the sharing is race-free.
+// atomic byte, so a reader sees each write at once and the sharing is race-free. Each pixel has a
+// slot number; one more slot, kNowhere, lies outside the picture and takes the writes of plots
+// that land outside the viewport, so that a plot of a mapped point is one store.
 class Raster {
  public:
+  static constexpr std::uint32_t kNowhere = static_cast<std::uint32_t>(kColumns) * kRows;
+
   ColourIndex At(int column, int row) const {
-    return pixels_[Index(column, row)].load(std::memory_order_relaxed);
+    return pixels_[Slot(column, row)].load(std::memory_order_relaxed);
   }
-  void Set(int column, int row, ColourIndex colour) {
-    pixels_[Index(column, row)].store(colour, std::memory_order_relaxed);
+  void Set(int column, int row, ColourIndex colour) { SetSlot(Slot(column, row), colour); }
+  void SetSlot(std::uint32_t slot, ColourIndex colour) {
+    pixels_[slot].store(colour, std::memory_order_relaxed);
   }
   void Fill(ColourIndex colour);
 
- private:
-  static constexpr std::size_t Index(int column, int row) {
-    return static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(column);
+  static constexpr std::uint32_t Slot(int column, int row) {
+    return static_cast<std::uint32_t>(row) * kColumns + static_cast<std::uint32_t>(column);
   }
-  std::array<std::atomic<ColourIndex>, static_cast<std::size_t>(kColumns) * kRows> pixels_{};
+
+ private:
+  std::array<std::atomic<ColourIndex>, kNowhere + 1> pixels_{};
 };
 
 // What the surface needs of the host's display.
@@ -70,6 +76,14 @@ class PlotObserver {
 struct PixelPosition {
   std::int16_t column = 0;
   std::int16_t row = 0;
+};
+
+// A world position with its pixel, mapped through the window in force, and the raster slot that a
+// plot of it writes: Raster::kNowhere when the pixel is outside the viewport.
+struct MappedPoint {
+  WorldPoint world;
+  PixelPosition pixel;
+  std::uint32_t slot = Raster::kNowhere;
 };
 
 struct SurfaceState {
@@ -122,36 +136,36 @@ class Surface {
   }
   void PlotPoint(std::int16_t x, std::int16_t y, std::int16_t colour);
 
-  // PlotPoint for a position whose pixel the caller mapped through the window now in force: the
-  // same effect without mapping again.
-  void PlotMapped(WorldPoint position, PixelPosition pixel, std::int16_t colour) {
-    if (state_.mode == kTextMode) [[unlikely]]
-      PlotWithoutScreen();
-    Plot(position, pixel, colour);
+  // The position mapped through the window now in force, with its raster slot.
+  MappedPoint MapPoint(WorldPoint position) const {
+    const PixelPosition pixel = Map(position);
+    return MappedPoint{position, pixel, SlotOf(pixel)};
   }
 
-  // PlotMapped for `count` points, in order: the same effect as one PlotMapped each, with the
+  // PlotPoint for points mapped by MapPoint while the window and the viewport now in force were
+  // in force, in order: the same effect as one PlotPoint each, without mapping again, and with the
   // bookkeeping of the last point, the change count and the plot budget done once.
-  void PlotMappedRun(const WorldPoint* positions, const PixelPosition* pixels,
-                     const std::int16_t* colours, std::size_t count) {
+  template <std::size_t N>
+  void PlotMappedRun(const std::array<MappedPoint, N>& points,
+                     const std::array<std::int16_t, N>& colours) {
+    static_assert(N > 0);
     if (state_.mode == kTextMode) [[unlikely]]
       PlotWithoutScreen();
-    if (observer_ != nullptr || plotBudget_ <= count || count == 0) [[unlikely]] {
-      for (std::size_t i = 0; i < count; ++i) Plot(positions[i], pixels[i], colours[i]);
+    if (observer_ != nullptr || plotBudget_ <= N) [[unlikely]] {
+      for (std::size_t i = 0; i < N; ++i) Plot(points[i].world, points[i].pixel, colours[i]);
       return;
     }
     bool changed = false;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (InViewport(pixels[i])) {
-        raster_.Set(pixels[i].column, pixels[i].row, DrawnColour(colours[i]));
-        changed = true;
-      }
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) {
+      raster_.SetSlot(points[i].slot, DrawnColour(colours[i]));
+      changed = changed || points[i].slot != Raster::kNowhere;
     }
     if (changed) NoteChange();
-    plotBudget_ -= count;
-    state_.lastPixel = pixels[count - 1];
-    state_.lastWorldX = positions[count - 1].x;
-    state_.lastWorldY = positions[count - 1].y;
+    plotBudget_ -= N;
+    state_.lastPixel = points[N - 1].pixel;
+    state_.lastWorldX = points[N - 1].world.x;
+    state_.lastWorldY = points[N - 1].world.y;
   }
 
   // The pixel that a world position lands on (16-bit reduced), through the window if one is in
@@ -176,24 +190,42 @@ class Surface {
   }
 
   // The screen mode of the text screen in use at start decides the grid of mode 9.
-  void SetStartUpTextRows(int rows) { startUpTextRows_ = rows; }
+  void SetStartUpTextRows(int rows) {
+    startUpTextRows_ = rows;
+  }
   // The display goes back to the text screen (the frame's restore).
   void ReturnToTextScreen();
 
-  const SurfaceState& state() const { return state_; }
-  SurfaceState& mutable_state() { return state_; }
-  const Raster& raster() const { return raster_; }
-  Raster& raster() { return raster_; }
-  Screen& screen() { return screen_; }
+  const SurfaceState& state() const {
+    return state_;
+  }
+  SurfaceState& mutable_state() {
+    return state_;
+  }
+  const Raster& raster() const {
+    return raster_;
+  }
+  Raster& raster() {
+    return raster_;
+  }
+  Screen& screen() {
+    return screen_;
+  }
 
   // Counts every change to the raster; a presenter compares it to see whether to draw again.
-  std::uint64_t changes() const { return changes_.load(std::memory_order_relaxed); }
+  std::uint64_t changes() const {
+    return changes_.load(std::memory_order_relaxed);
+  }
   void NoteChange() {
     changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
 
-  void set_observer(PlotObserver* observer) { observer_ = observer; }
-  void set_plot_budget(std::uint64_t plots) { plotBudget_ = plots; }
+  void set_observer(PlotObserver* observer) {
+    observer_ = observer;
+  }
+  void set_plot_budget(std::uint64_t plots) {
+    plotBudget_ = plots;
+  }
 
   // Rounds to nearest, ties to even, and reduces to signed 16 bits. Adding 1.5 * 2^63 leaves the
   // rounded integer in the low bits of the 64-bit significand (two's complement for negative
@@ -207,21 +239,6 @@ class Surface {
   }
   static std::int16_t Add16(std::int16_t a, std::int16_t b) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
-  }
-
- private:
-  PixelPosition MapThroughWindow(WorldPoint position) const {
-    std::int32_t column = 0;
-    std::int32_t row = 0;
-    const bool fast =
-        smallIntegerEdges_ &&
-        RoundScaled(position.x - state_.xMin, position.x, state_.xScale, column) &&
-        RoundScaled(state_.windowYDown ? position.y - state_.yMin : state_.yMax - position.y,
-                    position.y, state_.yScale, row);
-    if (!fast) [[unlikely]]
-      return MapExtended(position);
-    return PixelPosition{Add16(state_.viewLeft, static_cast<std::int16_t>(column)),
-                         Add16(state_.viewTop, static_cast<std::int16_t>(row))};
   }
 
   // difference * scale rounded to an integer, in binary64, where that provably gives the integer
@@ -240,6 +257,24 @@ class Surface {
     const double product = difference * scale;
     rounded = _mm_cvtsd_si32(_mm_set_sd(product));  // to nearest, ties to even
     return std::fabs(product - rounded) < 0.4999999;
+  }
+
+ private:
+  PixelPosition MapThroughWindow(WorldPoint position) const {
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+    const bool fast =
+        fastWindow_.usable &&
+        RoundScaled(position.x - fastWindow_.xEdge, position.x, fastWindow_.xFactor, column) &&
+        RoundScaled(position.y - fastWindow_.yEdge, position.y, fastWindow_.yFactor, row);
+    if (!fast) [[unlikely]]
+      return MapExtended(position);
+    return PixelPosition{Add16(state_.viewLeft, static_cast<std::int16_t>(column)),
+                         Add16(state_.viewTop, static_cast<std::int16_t>(row))};
+  }
+
+  std::uint32_t SlotOf(PixelPosition pixel) const {
+    return InViewport(pixel) ? Raster::Slot(pixel.column, pixel.row) : Raster::kNowhere;
   }
 
   void Plot(WorldPoint world, PixelPosition pixel, std::int16_t colour) {
@@ -281,8 +316,17 @@ class Surface {
   PlotObserver* observer_ = nullptr;
   std::uint64_t plotBudget_ = Screen::kUnlimitedPlots;
   int startUpTextRows_ = 25;
-  // The window's edges are integers below 2^11 in magnitude: the mapping's shortcut applies.
-  bool smallIntegerEdges_ = false;
+  // The mapping's binary64 shortcut, usable when the window's edges are integers below 2^11 in
+  // magnitude. A row is (y - yEdge) * yFactor: with y up, (y - yMax) * -yScale, the same product
+  // as (yMax - y) * yScale negated twice, so rounded the same way.
+  struct FastWindow {
+    bool usable = false;
+    double xEdge = 0.0;
+    double xFactor = 0.0;
+    double yEdge = 0.0;
+    double yFactor = 0.0;
+  };
+  FastWindow fastWindow_{};
 };
 
 }  // namespace morvane::display

@@ -59,6 +59,21 @@ float AddUnit(float coordinate, int unit) {
   return coordinate + static_cast<float>(unit);
 }
 
+std::size_t StepRule(std::uint32_t state) {
+  // The draw is state / 2^24 exactly, and each threshold is a multiple of 2^-24: the draw reaches a
+  // threshold exactly when the state reaches its multiple. The first six are 1/8 to 6/8, whose
+  // multiples are those of 2^21; the seventh is 0xD33333.
+  static_assert([] {
+    for (std::size_t i = 0; i < 6; ++i) {
+      if (kStepThresholds[i] * 16777216.0f != static_cast<float>((i + 1) << 21)) return false;
+    }
+    return kStepThresholds[6] * 16777216.0f == static_cast<float>(0xD33333);
+  }());
+  // min(state >> 21, 6) without a branch: the eighth of 2^24 that state >> 21 names, less one
+  // at 7/8 and above.
+  return (state >> 21) - (state >= 7u << 21 ? 1u : 0u) + (state >= 0xD33333u ? 1u : 0u);
+}
+
 bool EscapesCircleExtended(display::WorldPoint walker) {
   const long double x = Wide(walker.x);
   const long double y = Wide(walker.y);
@@ -133,7 +148,7 @@ class Program {
     for (std::size_t slot = 0; slot < v_.trail.size(); ++slot) {
       v_.trail[slot].x = kUntouchedSlot;
       v_.trail[slot].y = kUntouchedSlot;
-      trailPixels_[slot] = surface_.Map(v_.trail[slot]);
+      trail_[slot] = surface_.MapPoint(v_.trail[slot]);
     }
   }
 
@@ -150,7 +165,8 @@ class Program {
     v_.launchAngle = Store(Wide(draw) * Wide(kAngleScale));
     v_.walker.x = Store(std::cos(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
     v_.walker.y = Store(std::sin(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
-    trailPixels_[0] = surface_.PlotPoint(v_.walker, kYellow);
+    trail_[0] = surface_.MapPoint(v_.walker);
+    surface_.PlotMappedRun<1>({trail_[0]}, {kYellow});
     v_.trail[0] = v_.walker;  // slots 2 to 5 keep the previous walker's positions
   }
 
@@ -170,8 +186,7 @@ class Program {
       static constexpr std::array<std::uint16_t, 8> kLines = {60, 70, 80, 90, 100, 110, 120, 130};
       static constexpr std::array<std::int8_t, 8> kDx = {+1, +1, 0, -1, -1, -1, 0, +1};
       static constexpr std::array<std::int8_t, 8> kDy = {0, +1, +1, +1, 0, -1, -1, -1};
-      std::size_t rule = 0;
-      for (const float threshold : kStepThresholds) rule += v_.stepDraw >= threshold ? 1 : 0;
+      const std::size_t rule = StepRule(generator_.state());  // the state of line 50's draw
       checker_.RecordLine(kLines[rule]);
       v_.walker.x = AddUnit(v_.walker.x, kDx[rule]);
       v_.walker.y = AddUnit(v_.walker.y, kDy[rule]);
@@ -215,25 +230,17 @@ class Program {
     // The walker in 14, then slots 1 to 5 in 12, 10, 9, 1 and 0.
     static constexpr std::array<std::int16_t, 6> kColours = {kYellow,    kLightRed, kLightGreen,
                                                              kLightBlue, kBlue,     kBlack};
-    const display::PixelPosition walkerPixel = surface_.Map(v_.walker);
-    const std::array<WorldPoint, 6> points = {v_.walker,   v_.trail[0], v_.trail[1],
-                                              v_.trail[2], v_.trail[3], v_.trail[4]};
-    const std::array<display::PixelPosition, 6> pixels = {walkerPixel,     trailPixels_[0],
-                                                          trailPixels_[1], trailPixels_[2],
-                                                          trailPixels_[3], trailPixels_[4]};
-    surface_.PlotMappedRun(points.data(), pixels.data(), kColours.data(), points.size());
-    for (std::size_t slot = v_.trail.size() - 1; slot > 0; --slot) {
-      v_.trail[slot] = v_.trail[slot - 1];
-      trailPixels_[slot] = trailPixels_[slot - 1];
-    }
-    v_.trail[0] = v_.walker;
-    trailPixels_[0] = walkerPixel;
+    const display::MappedPoint walker = surface_.MapPoint(v_.walker);
+    surface_.PlotMappedRun<6>({walker, trail_[0], trail_[1], trail_[2], trail_[3], trail_[4]},
+                              kColours);
+    trail_ = {walker, trail_[0], trail_[1], trail_[2], trail_[3]};
+    v_.trail = {v_.walker, v_.trail[0], v_.trail[1], v_.trail[2], v_.trail[3]};
   }
 
   void Line190WipeOut() {
     checker_.Check(190);
     static constexpr std::array<std::int16_t, 5> kErase = {kBlack, kBlack, kBlack, kBlack, kBlack};
-    surface_.PlotMappedRun(v_.trail.data(), trailPixels_.data(), kErase.data(), v_.trail.size());
+    surface_.PlotMappedRun<5>(trail_, kErase);
   }
 
   display::Surface& surface_;
@@ -241,9 +248,9 @@ class Program {
   random::Clock& clock_;
   frame::StatementChecker& checker_;
   ProgramVariables& v_;
-  // Each trail slot's pixel, mapped once when the walker reached it: the window does not change
-  // after line 10, so plotting a slot needs no new mapping.
-  std::array<display::PixelPosition, 5> trailPixels_{};
+  // Each trail slot mapped once, when the walker reached it: the window does not change after
+  // line 10, so plotting a slot needs no new mapping.
+  std::array<display::MappedPoint, 5> trail_{};
   random::TimeOfDayReader timeOfDay_;
 };
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "display/surface.h"
 #include "display/world_point.h"
@@ -32,6 +34,10 @@ struct Machine {
 // significand. EscapesCircle takes a binary64 shortcut where it provably decides the same way.
 bool EscapesCircle(display::WorldPoint walker);
 bool EscapesCircleExtended(display::WorldPoint walker);
+
+// The rule of lines 60 to 130 that moves the walker for a draw of state / 2^24: how many of the
+// thresholds the draw has reached, 0 (line 60's east) to 7 (line 130's south-east).
+std::size_t StepRule(std::uint32_t state);
 
 // A move's coordinate update: coordinate + unit (unit -1, 0 or +1) at 64-bit significand, rounded
 // to binary32 by the store.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -216,12 +217,12 @@ class CountingScreen : public Screen {
   std::vector<std::uint64_t> spentAt;
 };
 
-// A run of plots has the effect of one PlotMapped each: the raster, the last point, and the plot
-// budget running out at the same plot.
-TEST(PlotMappedRun, SameAsOnePlotEach) {
-  const WorldPoint points[] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}};
-  const PixelPosition pixels[] = {{10, 10}, {11, 10}, {-1, 10}, {10, 10}, {639, 349}, {640, 5}};
-  const std::int16_t colours[] = {14, 12, 10, 9, 1, 20};
+// A run of mapped plots has the effect of one PlotPoint each: the raster, the last point, the
+// change count and the plot budget running out at the same plot. Off-viewport points draw nothing.
+TEST(PlotMappedRun, SameAsOnePlotPointEach) {
+  const std::array<WorldPoint, 6> points = {
+      {{10, 10}, {11, 10}, {-1, 10}, {10, 10}, {639, 349}, {640, 5}}};
+  const std::array<std::int16_t, 6> colours = {14, 12, 10, 9, 1, 20};
   CountingScreen oneScreen;
   CountingScreen runScreen;
   auto one = std::make_unique<Surface>(oneScreen);
@@ -230,21 +231,37 @@ TEST(PlotMappedRun, SameAsOnePlotEach) {
     s->SetScreenMode(kGraphicsMode);
     s->set_plot_budget(4);
   }
+  std::array<MappedPoint, 6> mapped;
+  for (std::size_t i = 0; i < 6; ++i) mapped[i] = run->MapPoint(points[i]);
+  EXPECT_EQ(mapped[2].slot, Raster::kNowhere);
+  EXPECT_EQ(mapped[5].slot, Raster::kNowhere);
   for (int round = 0; round < 5; ++round) {
     for (std::size_t i = 0; i < 6; ++i) {
       oneScreen.plots++;
-      one->PlotMapped(points[i], pixels[i], colours[i]);
+      one->PlotPoint(points[i], colours[i]);
     }
     runScreen.plots += 6;
-    run->PlotMappedRun(points, pixels, colours, 6);
+    run->PlotMappedRun(mapped, colours);
   }
-  EXPECT_EQ(run->raster().At(10, 10), one->raster().At(10, 10));
-  EXPECT_EQ(run->raster().At(11, 10), 12);
+  for (const WorldPoint p : points) {
+    if (p.x < 0 || p.x > 639) continue;
+    const int column = static_cast<int>(p.x);
+    const int row = static_cast<int>(p.y);
+    EXPECT_EQ(run->raster().At(column, row), one->raster().At(column, row)) << column;
+  }
+  EXPECT_EQ(run->raster().At(10, 10), 9);  // the later plot wins
   EXPECT_EQ(run->raster().At(639, 349), 1);
   EXPECT_EQ(run->state().lastPixel.column, 640);
-  EXPECT_EQ(run->state().lastWorldX, 11.0);
+  EXPECT_EQ(run->state().lastWorldX, 640.0);
   EXPECT_EQ(oneScreen.spentAt.size(), 7u);
   EXPECT_EQ(runScreen.spentAt.size(), oneScreen.spentAt.size());
+
+  // Wholly outside the viewport: nothing drawn, no change counted.
+  run->set_plot_budget(Screen::kUnlimitedPlots);
+  const std::uint64_t changes = run->changes();
+  run->PlotMappedRun<2>({mapped[2], mapped[5]}, {14, 14});
+  EXPECT_EQ(run->changes(), changes);
+  EXPECT_EQ(run->state().lastPixel.column, 640);
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ void ExpectMapsAsExtended(const display::Surface& surface, display::WorldPoint p
   const display::PixelPosition exact = surface.MapExtended(p);
   ASSERT_EQ(fast.column, exact.column) << p.x << " " << p.y;
   ASSERT_EQ(fast.row, exact.row) << p.x << " " << p.y;
+  const display::MappedPoint mapped = surface.MapPoint(p);
+  ASSERT_EQ(mapped.pixel.column, exact.column);
+  ASSERT_EQ(mapped.pixel.row, exact.row);
+  const bool inside = exact.column >= 0 && exact.column < 640 && exact.row >= 0 && exact.row < 350;
+  ASSERT_EQ(mapped.slot, inside ? static_cast<std::uint32_t>(exact.row * 640 + exact.column)
+                                : display::Raster::kNowhere);
 }
 
 // Around every half-pixel boundary of the walker's window, and of windows with exact ties.
@@ -105,6 +111,23 @@ TEST(FastPaths, EveryLaunchPointSuitsTheMoves) {
       const float extended = static_cast<float>(static_cast<long double>(c) + unit);
       EXPECT_EQ(walk::AddUnit(c, unit), extended) << c << " " << unit;
     }
+  }
+}
+
+// The rule counted from the generator's state is the rule of the threshold tests of lines 60 to 130
+// as written, for every draw: the thresholds' exact draws and their neighbours among them.
+TEST(FastPaths, StepRuleForEveryDraw) {
+  constexpr float kThresholds[] = {0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.825f};
+  for (std::uint32_t state = 0; state < (1u << 24); ++state) {
+    const float draw = static_cast<float>(state) / 16777216.0f;
+    std::size_t written = 7;  // line 130, reached when no test held
+    for (std::size_t i = 0; i < 7; ++i) {
+      if (draw < kThresholds[i]) {
+        written = i;
+        break;
+      }
+    }
+    ASSERT_EQ(walk::StepRule(state), written) << state;
   }
 }
 
