@@ -137,40 +137,43 @@ class Surface {
   void PlotPoint(std::int16_t x, std::int16_t y, std::int16_t colour);
 
   // The position mapped through the window now in force, with its raster slot.
-  MappedPoint MapPoint(WorldPoint position) const {
+  [[gnu::always_inline]] MappedPoint MapPoint(WorldPoint position) const {
     const PixelPosition pixel = Map(position);
     return MappedPoint{position, pixel, SlotOf(pixel)};
   }
 
-  // PlotPoint for points mapped by MapPoint while the window and the viewport now in force were
-  // in force, in order: the same effect as one PlotPoint each, without mapping again, and with the
-  // bookkeeping of the last point, the change count and the plot budget done once.
-  template <std::size_t N>
-  void PlotMappedRun(const std::array<MappedPoint, N>& points,
-                     const std::array<std::int16_t, N>& colours) {
+  // PlotPoint for points[0] to points[N - 1] (any points indexable by position that give a
+  // MappedPoint), mapped by MapPoint while the window and the viewport now in force were in force:
+  // the same effect as one PlotPoint each in order, without mapping again, and with the bookkeeping
+  // of the last point, the change count and the plot budget done once.
+  template <std::size_t N, typename Points>
+  [[gnu::always_inline]] void PlotMappedRun(const Points& points,
+                                            const std::array<std::int16_t, N>& colours) {
     static_assert(N > 0);
     if (state_.mode == kTextMode) [[unlikely]]
       PlotWithoutScreen();
     if (observer_ != nullptr || plotBudget_ <= N) [[unlikely]] {
-      for (std::size_t i = 0; i < N; ++i) Plot(points[i].world, points[i].pixel, colours[i]);
+      for (std::size_t i = 0; i < N; ++i) PlotOne(points[i], colours[i]);
       return;
     }
     bool changed = false;
 #pragma GCC unroll 8
     for (std::size_t i = 0; i < N; ++i) {
-      raster_.SetSlot(points[i].slot, DrawnColour(colours[i]));
-      changed = changed || points[i].slot != Raster::kNowhere;
+      const std::uint32_t slot = points[i].slot;
+      raster_.SetSlot(slot, DrawnColour(colours[i]));
+      changed = changed || slot != Raster::kNowhere;
     }
     if (changed) NoteChange();
     plotBudget_ -= N;
-    state_.lastPixel = points[N - 1].pixel;
-    state_.lastWorldX = points[N - 1].world.x;
-    state_.lastWorldY = points[N - 1].world.y;
+    const MappedPoint& last = points[N - 1];
+    state_.lastPixel = last.pixel;
+    state_.lastWorldX = last.world.x;
+    state_.lastWorldY = last.world.y;
   }
 
   // The pixel that a world position lands on (16-bit reduced), through the window if one is in
   // force.
-  PixelPosition Map(WorldPoint position) const {
+  [[gnu::always_inline]] PixelPosition Map(WorldPoint position) const {
     if (state_.windowOn) [[likely]]
       return MapThroughWindow(position);
     return PixelPosition{Add16(state_.viewLeft, Round16(position.x)),
@@ -260,7 +263,7 @@ class Surface {
   }
 
  private:
-  PixelPosition MapThroughWindow(WorldPoint position) const {
+  [[gnu::always_inline]] PixelPosition MapThroughWindow(WorldPoint position) const {
     std::int32_t column = 0;
     std::int32_t row = 0;
     const bool fast =
@@ -268,9 +271,16 @@ class Surface {
         RoundScaled(position.x - fastWindow_.xEdge, position.x, fastWindow_.xFactor, column) &&
         RoundScaled(position.y - fastWindow_.yEdge, position.y, fastWindow_.yFactor, row);
     if (!fast) [[unlikely]]
-      return MapExtended(position);
+      return MapExtendedOutOfLine(position);
     return PixelPosition{Add16(state_.viewLeft, static_cast<std::int16_t>(column)),
                          Add16(state_.viewTop, static_cast<std::int16_t>(row))};
+  }
+
+  [[gnu::noinline]] PixelPosition MapExtendedOutOfLine(WorldPoint position) const {
+    return MapExtended(position);
+  }
+  [[gnu::noinline]] void PlotOne(const MappedPoint& point, std::int16_t colour) {
+    Plot(point.world, point.pixel, colour);
   }
 
   std::uint32_t SlotOf(PixelPosition pixel) const {

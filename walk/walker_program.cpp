@@ -111,6 +111,10 @@ class Program {
       Line30Launch();
       for (;;) {
         Line50DrawStep();
+        if (!checker_.EventMayBePending()) [[likely]] {
+          if (Lines60To183WithNoEventWaiting()) break;
+          continue;
+        }
         Lines60To130Step();
         checker_.Check(160);
         checker_.Check(170);
@@ -118,6 +122,7 @@ class Program {
           surface_.PlotPoint(v_.walker, kBlack);
           break;
         }
+        checker_.Check(183);
         Line183DrawAndShift();
       }
       Line190WipeOut();
@@ -145,15 +150,13 @@ class Program {
 
   void Line20UntouchedTrail() {
     checker_.Check(20);
-    for (std::size_t slot = 0; slot < v_.trail.size(); ++slot) {
-      v_.trail[slot].x = kUntouchedSlot;
-      v_.trail[slot].y = kUntouchedSlot;
-      trail_[slot] = surface_.MapPoint(v_.trail[slot]);
+    for (std::size_t slot = 0; slot < kTrailSlots; ++slot) {
+      v_.trail[slot] = surface_.MapPoint(WorldPoint{kUntouchedSlot, kUntouchedSlot});
     }
   }
 
   // Reseed from the clock, then draw.
-  float ReseedAndDraw() {
+  [[gnu::always_inline]] float ReseedAndDraw() {
     const float time = timeOfDay_.Read(clock_);
     generator_.Reseed(static_cast<double>(time));
     return generator_.NextRandom(kOne);
@@ -165,33 +168,43 @@ class Program {
     v_.launchAngle = Store(Wide(draw) * Wide(kAngleScale));
     v_.walker.x = Store(std::cos(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
     v_.walker.y = Store(std::sin(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
-    trail_[0] = surface_.MapPoint(v_.walker);
-    surface_.PlotMappedRun<1>({trail_[0]}, {kYellow});
-    v_.trail[0] = v_.walker;  // slots 2 to 5 keep the previous walker's positions
+    v_.trail[0] = surface_.MapPoint(v_.walker);  // slots 2 to 5 keep the previous walker's
+    surface_.PlotMappedRun<1>(std::array{v_.trail[0]}, {kYellow});
   }
 
-  void Line50DrawStep() {
+  [[gnu::always_inline]] void Line50DrawStep() {
     checker_.Check(50);
     v_.stepDraw = ReseedAndDraw();
   }
 
-  // Lines 60 to 130: the first line whose strict test holds moves the walker; line 130 has no test.
-  void Lines60To130Step() {
-    // With no event waiting, the statement checks of lines 60 to 130 only record their line, and
-    // nothing else happens between them but the tests. The thresholds ascend, so the line that
-    // moves is the one after every threshold the draw has reached: counting them gives it without
-    // a chain of branches. An event arriving meanwhile is taken at line 160, as if it had arrived
-    // a moment later.
-    if (!checker_.EventMayBePending()) [[likely]] {
-      static constexpr std::array<std::uint16_t, 8> kLines = {60, 70, 80, 90, 100, 110, 120, 130};
-      static constexpr std::array<std::int8_t, 8> kDx = {+1, +1, 0, -1, -1, -1, 0, +1};
-      static constexpr std::array<std::int8_t, 8> kDy = {0, +1, +1, +1, 0, -1, -1, -1};
-      const std::size_t rule = StepRule(generator_.state());  // the state of line 50's draw
-      checker_.RecordLine(kLines[rule]);
-      v_.walker.x = AddUnit(v_.walker.x, kDx[rule]);
-      v_.walker.y = AddUnit(v_.walker.y, kDy[rule]);
-      return;
+  // Lines 60 to 183 when no event is waiting after line 50's draw: the statement checks there would
+  // only record their line, and nothing the program does between them is seen outside it (no
+  // plot, no clock read) until line 183's plots. An event arriving meanwhile is taken at the next
+  // step's line 50, as if it had arrived a moment later. The thresholds ascend, so the line that
+  // moves is the one after every threshold the draw has reached: counting them gives it without a
+  // chain of tests. The line is recorded wherever a statement could fail. True when the walker
+  // escaped (and was plotted in colour 0).
+  [[gnu::always_inline]] bool Lines60To183WithNoEventWaiting() {
+    static constexpr std::array<std::uint16_t, 8> kLines = {60, 70, 80, 90, 100, 110, 120, 130};
+    static constexpr std::array<std::int8_t, 8> kDx = {+1, +1, 0, -1, -1, -1, 0, +1};
+    static constexpr std::array<std::int8_t, 8> kDy = {0, +1, +1, +1, 0, -1, -1, -1};
+    const std::size_t rule = StepRule(generator_.state());  // the state of line 50's draw
+    checker_.RecordLine(kLines[rule]);
+    const WorldPoint walker{AddUnit(v_.walker.x, kDx[rule]), AddUnit(v_.walker.y, kDy[rule])};
+    v_.walker = walker;
+    checker_.RecordLine(170);
+    if (EscapesCircle(walker)) [[unlikely]] {
+      surface_.PlotPoint(walker, kBlack);
+      return true;
     }
+    checker_.RecordLine(183);
+    Line183DrawAndShift();
+    return false;
+  }
+
+  // Lines 60 to 130 with their statement checks: the first line whose strict test holds moves the
+  // walker; line 130 has no test.
+  [[gnu::noinline]] void Lines60To130Step() {
     struct Rule {
       std::uint16_t line;
       int dx;
@@ -223,24 +236,23 @@ class Program {
     if (dy != 0) v_.walker.y = AddUnit(v_.walker.y, dy);
   }
 
-  bool Escaped() const { return EscapesCircle(v_.walker); }
+  [[gnu::always_inline]] bool Escaped() const { return EscapesCircle(v_.walker); }
 
-  void Line183DrawAndShift() {
-    checker_.Check(183);
+  // Line 183 after its statement check.
+  [[gnu::always_inline]] void Line183DrawAndShift() {
     // The walker in 14, then slots 1 to 5 in 12, 10, 9, 1 and 0.
     static constexpr std::array<std::int16_t, 6> kColours = {kYellow,    kLightRed, kLightGreen,
                                                              kLightBlue, kBlue,     kBlack};
-    const display::MappedPoint walker = surface_.MapPoint(v_.walker);
-    surface_.PlotMappedRun<6>({walker, trail_[0], trail_[1], trail_[2], trail_[3], trail_[4]},
-                              kColours);
-    trail_ = {walker, trail_[0], trail_[1], trail_[2], trail_[3]};
-    v_.trail = {v_.walker, v_.trail[0], v_.trail[1], v_.trail[2], v_.trail[3]};
+    // Shifted first: the walker is then entry 0 and the old slots 1 to 5 entries 1 to 5, the six
+    // points to plot in order; afterwards entries 0 to 4 are the new slots 1 to 5.
+    v_.trail.Push(surface_.MapPoint(v_.walker));
+    surface_.PlotMappedRun<6>(v_.trail, kColours);
   }
 
   void Line190WipeOut() {
     checker_.Check(190);
     static constexpr std::array<std::int16_t, 5> kErase = {kBlack, kBlack, kBlack, kBlack, kBlack};
-    surface_.PlotMappedRun<5>(trail_, kErase);
+    surface_.PlotMappedRun<5>(v_.trail, kErase);
   }
 
   display::Surface& surface_;
@@ -248,9 +260,6 @@ class Program {
   random::Clock& clock_;
   frame::StatementChecker& checker_;
   ProgramVariables& v_;
-  // Each trail slot mapped once, when the walker reached it: the window does not change after
-  // line 10, so plotting a slot needs no new mapping.
-  std::array<display::MappedPoint, 5> trail_{};
   random::TimeOfDayReader timeOfDay_;
 };
 

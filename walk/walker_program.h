@@ -13,10 +13,35 @@
 
 namespace morvane::walk {
 
+// The walker's position followed by its trail, newest first, kept as a ring: entry 0 is the newest,
+// and Push makes every entry one older, without moving any, and sets entry 0.
+template <typename Point>
+class TrailRing {
+ public:
+  const Point& operator[](std::size_t entry) const { return points_[Index(entry)]; }
+  Point& operator[](std::size_t entry) { return points_[Index(entry)]; }
+  void Push(const Point& newest) {
+    newest_ = (newest_ + kCapacity - 1) % kCapacity;
+    points_[newest_] = newest;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 8;  // at least the six entries line 183 plots
+  std::size_t Index(std::size_t entry) const { return (newest_ + entry) % kCapacity; }
+
+  std::array<Point, kCapacity> points_{};
+  std::size_t newest_ = 0;
+};
+
+inline constexpr std::size_t kTrailSlots = 5;
+
 // The program's variables, all binary32, zero when the routine starts.
 struct ProgramVariables {
   display::WorldPoint walker{};
-  std::array<display::WorldPoint, 5> trail{};  // trail[0] is slot 1, the most recent
+  // Slots 1 to 5 of the trail, trail[0] to trail[4], the most recent first. Each keeps its world
+  // position with the pixel and raster slot it mapped to when the walker reached it: the window
+  // does not change after line 10, so plotting a slot needs no new mapping.
+  TrailRing<display::MappedPoint> trail{};
   float launchAngle = 0.0f;
   float stepDraw = 0.0f;
 };

@@ -259,7 +259,7 @@ TEST(PlotMappedRun, SameAsOnePlotPointEach) {
   // Wholly outside the viewport: nothing drawn, no change counted.
   run->set_plot_budget(Screen::kUnlimitedPlots);
   const std::uint64_t changes = run->changes();
-  run->PlotMappedRun<2>({mapped[2], mapped[5]}, {14, 14});
+  run->PlotMappedRun<2>(std::array{mapped[2], mapped[5]}, {14, 14});
   EXPECT_EQ(run->changes(), changes);
   EXPECT_EQ(run->state().lastPixel.column, 640);
 }
