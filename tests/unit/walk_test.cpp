@@ -146,19 +146,21 @@ struct RunResult {
 };
 
 // Runs `steps` steps with an event pending at every statement check, so that each check takes its
-// slow path; or, `quiet`, with no event ever pending, until the clock script runs out.
+// slow path; or, `quiet`, with no event ever pending, until the clock script runs out. With
+// `untilScriptEnds` a noisy run also ends there. With `observed` false nothing watches the plots.
 RunResult RunSteps(std::uint32_t initialState, const std::vector<std::uint32_t>& readings,
-                   int steps, bool quiet = false) {
+                   int steps, bool quiet = false, bool untilScriptEnds = false,
+                   bool observed = true) {
   static OffScreen screen;
   auto surface = std::make_unique<display::Surface>(screen);
   random::Generator generator;
   generator.set_state(initialState);
-  ScriptedClock clock(readings, quiet);
+  ScriptedClock clock(readings, quiet || untilScriptEnds);
   StopAfterSteps noisy(steps);
   frame::StatementChecker silent;
   frame::StatementChecker& checker = quiet ? silent : noisy;
   Recorder recorder(checker);
-  surface->set_observer(&recorder);
+  if (observed) surface->set_observer(&recorder);
   ProgramVariables variables;
   Machine machine{*surface, generator, clock, checker, variables};
   EXPECT_THROW(WalkerProgram(machine), StopRun);
@@ -277,6 +279,45 @@ TEST(WalkerProgram, StepRuleThresholds) {
     EXPECT_EQ(end.x, static_cast<float>(static_cast<long double>(start.x) + c.dx)) << c.state;
     EXPECT_EQ(end.y, static_cast<float>(static_cast<long double>(start.y) + c.dy)) << c.state;
   }
+}
+
+// Over many walkers, the steps taken with no event waiting (the rule counted, lines 60 to 183 as
+// one unit, the plots as runs straight into the raster) do what the statement checks and tests of
+// every line do one by one: the same plots from the same lines, and the same raster.
+TEST(WalkerProgram, QuietStepsDoWhatCheckedStepsDo) {
+  std::vector<std::uint32_t> readings;
+  for (std::uint32_t i = 0; i < 20000; ++i) readings.push_back(6553600 + 7 * i);
+  const RunResult checked = RunSteps(0x41, readings, 1 << 30, false, true);
+  const RunResult quiet = RunSteps(0x41, readings, 0, true);
+  const RunResult unobserved = RunSteps(0x41, readings, 0, true, true, false);
+  ASSERT_GT(checked.plots.size(), 100000u);
+  ASSERT_EQ(quiet.plots.size(), checked.plots.size());
+  std::size_t launches = 0;
+  for (std::size_t i = 0; i < checked.plots.size(); ++i) {
+    const Plot& a = checked.plots[i];
+    const Plot& b = quiet.plots[i];
+    ASSERT_EQ(b.line, a.line) << i;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(b.record.world),
+              std::bit_cast<std::uint64_t>(a.record.world));
+    ASSERT_EQ(b.record.colour, a.record.colour) << i;
+    ASSERT_EQ(b.record.column, a.record.column) << i;
+    ASSERT_EQ(b.record.row, a.record.row) << i;
+    ASSERT_EQ(b.record.drawn, a.record.drawn) << i;
+    launches += a.line == 30 ? 1 : 0;
+  }
+  EXPECT_GT(launches, 100u);
+  for (int row = 0; row < display::kRows; ++row) {
+    for (int column = 0; column < display::kColumns; ++column) {
+      ASSERT_EQ(unobserved.surface->raster().At(column, row),
+                checked.surface->raster().At(column, row))
+          << column << "," << row;
+    }
+  }
+  EXPECT_EQ(unobserved.surface->state().lastPixel.column,
+            checked.surface->state().lastPixel.column);
+  EXPECT_EQ(unobserved.surface->state().lastPixel.row, checked.surface->state().lastPixel.row);
+  EXPECT_EQ(unobserved.surface->state().lastWorldX, checked.surface->state().lastWorldX);
+  EXPECT_EQ(unobserved.surface->state().lastWorldY, checked.surface->state().lastWorldY);
 }
 
 // After a relaunch, slots 2 to 5 still hold the previous walker's points: over the new walker's
