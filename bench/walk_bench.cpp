@@ -12,6 +12,7 @@
 #include "host/clock/live_clock.h"
 #include "random/clock.h"
 #include "random/generator.h"
+#include "walk/program.h"
 #include "walk/walker_program.h"
 
 namespace morvane {

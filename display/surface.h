@@ -2,6 +2,7 @@
 // text grid's cursor.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -156,16 +157,20 @@ class Surface {
       for (std::size_t i = 0; i < N; ++i) PlotOne(points[i], colours[i]);
       return;
     }
-    bool changed = false;
+    // Everything is read before the first pixel is written: a pixel is a byte, and a byte store
+    // could change any object as far as the compiler knows, so reads after it are made again.
+    std::array<std::uint32_t, N> slots;
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) slots[i] = points[i].slot;
+    const MappedPoint last = points[N - 1];
+    std::uint32_t lowestSlot = Raster::kNowhere;  // the highest slot: below it if any is drawn
 #pragma GCC unroll 8
     for (std::size_t i = 0; i < N; ++i) {
-      const std::uint32_t slot = points[i].slot;
-      raster_.SetSlot(slot, DrawnColour(colours[i]));
-      changed = changed || slot != Raster::kNowhere;
+      raster_.SetSlot(slots[i], DrawnColour(colours[i]));
+      lowestSlot = std::min(lowestSlot, slots[i]);
     }
-    if (changed) NoteChange();
+    if (lowestSlot != Raster::kNowhere) NoteChange();
     plotBudget_ -= N;
-    const MappedPoint& last = points[N - 1];
     state_.lastPixel = last.pixel;
     state_.lastWorldX = last.world.x;
     state_.lastWorldY = last.world.y;

@@ -33,7 +33,11 @@ constexpr ClockReading ReadingFromHundredths(std::uint32_t hundredths) {
 
 // Seconds since midnight as binary32: the exact integer count of hundredths divided by 100, rounded
 // once to nearest.
-float TimeOfDayFromHundredths(std::uint32_t hundredths);
+inline float TimeOfDayFromHundredths(std::uint32_t hundredths) {
+  // The binary64 product with 0.01 rounded to binary32 is the once-rounded quotient for every
+  // reading of the day (checked for all of them in a test): no division is needed.
+  return static_cast<float>(static_cast<double>(hundredths) * 0.01);
+}
 
 inline float TimeOfDayFromReading(ClockReading r) {
   return TimeOfDayFromHundredths(HundredthsSinceMidnight(r));
@@ -52,7 +56,9 @@ class Clock {
 // call (the same values).
 class TimeOfDayReader {
  public:
-  float Read(Clock& clock) {
+  // Any clock with ReadHundredths: the Clock interface, or a final class read directly.
+  template <typename ClockType>
+  float Read(ClockType& clock) {
     const std::uint32_t hundredths = clock.ReadHundredths();
     if (hundredths != lastHundredths_) [[unlikely]] {
       lastHundredths_ = hundredths;

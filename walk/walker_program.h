@@ -13,23 +13,28 @@
 
 namespace morvane::walk {
 
-// The walker's position followed by its trail, newest first, kept as a ring: entry 0 is the newest,
-// and Push makes every entry one older, without moving any, and sets entry 0.
+// Up to eight points newest first, kept as a ring: entry 0 is the newest, and Push makes every
+// entry one older, without moving any, and sets entry 0. Each point is kept twice, eight places
+// apart, so that the entries from the newest on lie side by side.
 template <typename Point>
 class TrailRing {
  public:
-  const Point& operator[](std::size_t entry) const { return points_[Index(entry)]; }
-  Point& operator[](std::size_t entry) { return points_[Index(entry)]; }
+  static constexpr std::size_t kCapacity = 8;
+
+  const Point& operator[](std::size_t entry) const { return points_[newest_ + entry]; }
   void Push(const Point& newest) {
     newest_ = (newest_ + kCapacity - 1) % kCapacity;
     points_[newest_] = newest;
+    points_[newest_ + kCapacity] = newest;
+  }
+  void Set(std::size_t entry, const Point& point) {
+    const std::size_t index = (newest_ + entry) % kCapacity;
+    points_[index] = point;
+    points_[index + kCapacity] = point;
   }
 
  private:
-  static constexpr std::size_t kCapacity = 8;  // at least the six entries line 183 plots
-  std::size_t Index(std::size_t entry) const { return (newest_ + entry) % kCapacity; }
-
-  std::array<Point, kCapacity> points_{};
+  std::array<Point, 2 * kCapacity> points_{};
   std::size_t newest_ = 0;
 };
 
@@ -47,29 +52,19 @@ struct ProgramVariables {
 };
 
 // Everything the program calls.
-struct Machine {
+template <typename ClockType>
+struct BasicMachine {
   display::Surface& surface;
   random::Generator& generator;
-  random::Clock& clock;
+  ClockType& clock;
   frame::StatementChecker& checker;
   ProgramVariables& variables;
 };
-
-// The escape test of line 170: x^2 + y^2 > 10000, the squares and their sum kept at 64-bit
-// significand. EscapesCircle takes a binary64 shortcut where it provably decides the same way.
-bool EscapesCircle(display::WorldPoint walker);
-bool EscapesCircleExtended(display::WorldPoint walker);
-
-// The rule of lines 60 to 130 that moves the walker for a draw of state / 2^24: how many of the
-// thresholds the draw has reached, 0 (line 60's east) to 7 (line 130's south-east).
-std::size_t StepRule(std::uint32_t state);
-
-// A move's coordinate update: coordinate + unit (unit -1, 0 or +1) at 64-bit significand, rounded
-// to binary32 by the store.
-float AddUnit(float coordinate, int unit);
+using Machine = BasicMachine<random::Clock>;
 
 // Sets up the scene and releases walkers for ever; it ends only through the frame (a break or a
-// raised error), never by returning.
+// raised error), never by returning. This runs it with the Clock interface; walk/program.h has the
+// form for a given clock type.
 [[noreturn]] void WalkerProgram(Machine& machine);
 
 }  // namespace morvane::walk

@@ -1,5 +1,7 @@
 #include "app/record/walk_run.h"
 
+#include "walk/program.h"
+
 namespace morvane::record {
 namespace {
 
@@ -7,7 +9,7 @@ namespace {
 struct StepsDone {};
 
 void RunProgram(void* context) {
-  walk::WalkerProgram(*static_cast<walk::Machine*>(context));
+  walk::RunWalkerProgram(*static_cast<walk::BasicMachine<RecordClock>*>(context));
 }
 
 }  // namespace
@@ -33,7 +35,7 @@ WalkRun::WalkRun(const RunSettings& settings, display::Screen& screen)
       clock_(settings, frame_, host_) {}
 
 int WalkRun::Run() {
-  walk::Machine machine{*surface_, generator_, clock_, frame_, variables_};
+  walk::BasicMachine<RecordClock> machine{*surface_, generator_, clock_, frame_, variables_};
   try {
     return frame_.StartUp(&RunProgram, &machine);
   } catch (const StepsDone&) {

@@ -30,7 +30,7 @@ class OffScreen : public display::Screen {
 // The clock the program reads. A step begins with line 50's read; the read that begins step N + 1
 // also presses the break key, so the statement check of the next line ends the run as a user's
 // break does, before anything of that step is plotted.
-class RecordClock : public random::Clock {
+class RecordClock final : public random::Clock {
  public:
   RecordClock(const RunSettings& settings, const frame::StatementChecker& checker, RecordHost& host)
       : script_(settings.clockStart, settings.readsPerTick, settings.tickCs),

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "display/surface.h"
+#include "walk/program.h"
 #include "walk/walker_program.h"
 
 namespace morvane {

@@ -13,6 +13,7 @@
 #include "frame/statement_check.h"
 #include "random/clock.h"
 #include "random/generator.h"
+#include "walk/program.h"
 #include "walk/walker_program.h"
 
 namespace morvane::walk {
