@@ -27,6 +27,8 @@ inline constexpr std::uint8_t kTextMode = 0;
 // that land outside the viewport, so that a plot of a mapped point is one store.
 class Raster {
  public:
+  friend class Surface;
+
   static constexpr std::uint32_t kNowhere = static_cast<std::uint32_t>(kColumns) * kRows;
 
   ColourIndex At(int column, int row) const {
@@ -118,6 +120,8 @@ struct SurfaceState {
 
 class Surface {
  public:
+  class DirectPlots;
+
   explicit Surface(Screen& screen) : screen_(screen) {}
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
@@ -342,6 +346,99 @@ class Surface {
     double yFactor = 0.0;
   };
   FastWindow fastWindow_{};
+};
+
+// Plots made straight into the raster by a caller that uses the surface for nothing else
+// meanwhile: each run has PlotMappedRun's effect, with the mapping's edges, the viewport, the plot
+// budget and the last point kept here and written back by Finish (or at destruction), and the
+// change count published as each run is plotted. Only where the mapping's shortcut applies, in
+// graphics mode, with no observer.
+class Surface::DirectPlots {
+ public:
+  explicit DirectPlots(Surface& surface)
+      : surface_(surface),
+        pixels_(surface.raster_.pixels_.data()),
+        window_(surface.fastWindow_),
+        viewLeft_(surface.state_.viewLeft),
+        viewTop_(surface.state_.viewTop),
+        viewRight_(surface.state_.viewRight),
+        viewBottom_(surface.state_.viewBottom),
+        changes_(surface.changes_.load(std::memory_order_relaxed)) {
+    const bool usable = surface.state_.mode != kTextMode && surface.state_.windowOn &&
+                        surface.fastWindow_.usable && surface.observer_ == nullptr;
+    // The plot that spends the budget goes through the surface, which then asks the screen.
+    available_ = usable ? surface.plotBudget_ - 1 : 0;
+  }
+  DirectPlots(const DirectPlots&) = delete;
+  DirectPlots& operator=(const DirectPlots&) = delete;
+  ~DirectPlots() { Finish(); }
+
+  // How many plots may be made here.
+  std::uint64_t available() const { return available_; }
+
+  // Surface::MapPoint.
+  [[gnu::always_inline]] MappedPoint MapPoint(WorldPoint position) const {
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+    if (!RoundScaled(position.x - window_.xEdge, position.x, window_.xFactor, column) ||
+        !RoundScaled(position.y - window_.yEdge, position.y, window_.yFactor, row)) [[unlikely]] {
+      return MapPointNearTie(position);
+    }
+    const PixelPosition pixel{Add16(viewLeft_, static_cast<std::int16_t>(column)),
+                              Add16(viewTop_, static_cast<std::int16_t>(row))};
+    const bool inside = pixel.column >= viewLeft_ && pixel.column <= viewRight_ &&
+                        pixel.row >= viewTop_ && pixel.row <= viewBottom_;
+    return MappedPoint{position, pixel,
+                       inside ? Raster::Slot(pixel.column, pixel.row) : Raster::kNowhere};
+  }
+
+  // Surface::PlotMappedRun, for at most the plots still available.
+  template <std::size_t N, typename Points>
+  [[gnu::always_inline]] void PlotMappedRun(const Points& points,
+                                            const std::array<std::int16_t, N>& colours) {
+    std::array<std::uint32_t, N> slots;
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) slots[i] = points[i].slot;
+    last_ = points[N - 1];
+    std::uint32_t lowestSlot = Raster::kNowhere;
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) {
+      pixels_[slots[i]].store(DrawnColour(colours[i]), std::memory_order_relaxed);
+      lowestSlot = std::min(lowestSlot, slots[i]);
+    }
+    if (lowestSlot != Raster::kNowhere) {
+      surface_.changes_.store(++changes_, std::memory_order_relaxed);
+    }
+    plots_ += N;
+  }
+
+  // Writes the budget and the last point back; later plots go through the surface.
+  void Finish() {
+    if (plots_ == 0) return;
+    surface_.plotBudget_ -= plots_;
+    surface_.state_.lastPixel = last_.pixel;
+    surface_.state_.lastWorldX = last_.world.x;
+    surface_.state_.lastWorldY = last_.world.y;
+    available_ -= plots_;
+    plots_ = 0;
+  }
+
+ private:
+  [[gnu::noinline]] MappedPoint MapPointNearTie(WorldPoint position) const {
+    return surface_.MapPoint(position);
+  }
+
+  Surface& surface_;
+  std::atomic<ColourIndex>* pixels_;
+  const FastWindow window_;
+  const std::int16_t viewLeft_;
+  const std::int16_t viewTop_;
+  const std::int16_t viewRight_;
+  const std::int16_t viewBottom_;
+  std::uint64_t changes_;
+  std::uint64_t available_ = 0;
+  std::uint64_t plots_ = 0;
+  MappedPoint last_{};
 };
 
 }  // namespace morvane::display

@@ -43,6 +43,12 @@ static_assert(std::bit_cast<std::uint32_t>(kAngleScale) == 0x40C90FF9);
 static_assert(std::bit_cast<std::uint32_t>(kStepThresholds[6]) == 0x3F533333);
 static_assert(std::bit_cast<std::uint32_t>(kEscapeBound) == 0x461C4000);
 
+// Each step rule's line and move: east, north-east, north, north-west, west, south-west, south
+// and south-east.
+inline constexpr std::array<std::uint16_t, 8> kStepLines = {60, 70, 80, 90, 100, 110, 120, 130};
+inline constexpr std::array<std::int8_t, 8> kStepDx = {+1, +1, 0, -1, -1, -1, 0, +1};
+inline constexpr std::array<std::int8_t, 8> kStepDy = {0, +1, +1, +1, 0, -1, -1, -1};
+
 enum Colour : std::int16_t {
   kBlack = 0,
   kBlue = 1,
@@ -128,20 +134,8 @@ class Program {
     for (;;) {
       Line30Launch();
       for (;;) {
-        Line50DrawStep();
-        if (!checker_.EventMayBePending()) [[likely]] {
-          if (Lines60To183WithNoEventWaiting()) break;
-          continue;
-        }
-        Lines60To130Step();
-        checker_.Check(160);
-        checker_.Check(170);
-        if (Escaped()) {
-          surface_.PlotPoint(v_.walker, kBlack);
-          break;
-        }
-        checker_.Check(183);
-        Line183DrawAndShift();
+        if (QuietSteps()) break;
+        if (CheckedStep()) break;
       }
       Line190WipeOut();
     }
@@ -202,13 +196,92 @@ class Program {
   // moves is the one after every threshold the draw has reached: counting them gives it without a
   // chain of tests. The line is recorded wherever a statement could fail. True when the walker
   // escaped (and was plotted in colour 0).
+  // Line 50 to the end of the step; true when the walker escaped (and was plotted in colour 0).
+  [[gnu::noinline]] bool CheckedStep() {
+    Line50DrawStep();
+    if (!checker_.EventMayBePending()) [[likely]]
+      return Lines60To183WithNoEventWaiting();
+    return CheckedLines60To183();
+  }
+
+  // Lines 60 to 183 with every statement check, after line 50's draw.
+  bool CheckedLines60To183() {
+    Lines60To130Step();
+    checker_.Check(160);
+    checker_.Check(170);
+    if (Escaped()) {
+      surface_.PlotPoint(v_.walker, kBlack);
+      return true;
+    }
+    checker_.Check(183);
+    Line183DrawAndShift();
+    return false;
+  }
+
+  // Whole steps while no event waits and the surface takes plots straight into its raster: the
+  // steps of Lines60To183WithNoEventWaiting, with line 50's check taken as the test that nothing
+  // waits just before it (an event arriving after the test is taken after the draw, as if it had
+  // arrived a moment later). The walker, the generator, the time of day and the trail are kept
+  // here, where the raster's byte writes cannot disturb them, and written back when the steps
+  // stop. True when the walker escaped (and was plotted in colour 0); false when the next step is
+  // to be a checked one.
+  bool QuietSteps() {
+    display::Surface::DirectPlots plots(surface_);
+    constexpr std::uint64_t kMostPlotsAStep = 6;
+    std::uint64_t steps = plots.available() / kMostPlotsAStep;
+    if (steps == 0) return false;
+    WorldPoint walker = v_.walker;
+    random::Generator generator = generator_;
+    random::TimeOfDayReader timeOfDay = timeOfDay_;
+    TrailRing<display::MappedPoint> trail = v_.trail;
+    float draw = v_.stepDraw;
+    auto writeBack = [&] {
+      v_.walker = walker;
+      v_.stepDraw = draw;
+      v_.trail = trail;
+      generator_ = generator;
+      timeOfDay_ = timeOfDay;
+      plots.Finish();
+    };
+    static constexpr std::array<std::int16_t, 6> kColours = {kYellow,    kLightRed, kLightGreen,
+                                                             kLightBlue, kBlue,     kBlack};
+    try {
+      for (; steps != 0; --steps) {
+        if (checker_.EventMayBePending()) [[unlikely]]
+          break;
+        checker_.RecordLine(50);
+        generator.Reseed(static_cast<double>(timeOfDay.Read(clock_)));
+        draw = generator.NextRandom(kOne);
+        if (checker_.EventMayBePending()) [[unlikely]] {
+          writeBack();
+          return CheckedLines60To183();
+        }
+        const std::size_t rule = StepRule(generator.state());
+        checker_.RecordLine(kStepLines[rule]);
+        walker = WorldPoint{AddUnit(walker.x, kStepDx[rule]), AddUnit(walker.y, kStepDy[rule])};
+        checker_.RecordLine(170);
+        if (EscapesCircle(walker)) [[unlikely]] {
+          writeBack();
+          surface_.PlotPoint(walker, kBlack);
+          return true;
+        }
+        checker_.RecordLine(183);
+        trail.Push(plots.MapPoint(walker));
+        plots.PlotMappedRun<6>(trail, kColours);
+      }
+    } catch (...) {
+      writeBack();
+      throw;
+    }
+    writeBack();
+    return false;
+  }
+
   [[gnu::always_inline]] bool Lines60To183WithNoEventWaiting() {
-    static constexpr std::array<std::uint16_t, 8> kLines = {60, 70, 80, 90, 100, 110, 120, 130};
-    static constexpr std::array<std::int8_t, 8> kDx = {+1, +1, 0, -1, -1, -1, 0, +1};
-    static constexpr std::array<std::int8_t, 8> kDy = {0, +1, +1, +1, 0, -1, -1, -1};
     const std::size_t rule = StepRule(generator_.state());  // the state of line 50's draw
-    checker_.RecordLine(kLines[rule]);
-    const WorldPoint walker{AddUnit(v_.walker.x, kDx[rule]), AddUnit(v_.walker.y, kDy[rule])};
+    checker_.RecordLine(kStepLines[rule]);
+    const WorldPoint walker{AddUnit(v_.walker.x, kStepDx[rule]),
+                            AddUnit(v_.walker.y, kStepDy[rule])};
     v_.walker = walker;
     checker_.RecordLine(170);
     if (EscapesCircle(walker)) [[unlikely]] {
