@@ -349,10 +349,10 @@ class Surface {
 };
 
 // Plots made straight into the raster by a caller that uses the surface for nothing else
-// meanwhile: each run has PlotMappedRun's effect, with the mapping's edges, the viewport, the plot
-// budget and the last point kept here and written back by Finish (or at destruction), and the
-// change count published as each run is plotted. Only where the mapping's shortcut applies, in
-// graphics mode, with no observer.
+// meanwhile: each run has PlotMappedRun's effect, with the mapping's edges, the viewport and the
+// plot budget kept here, the budget and the last point written back by Finish, and the change
+// count published as each run is plotted. Only where the mapping's shortcut applies, in graphics
+// mode, with no observer.
 class Surface::DirectPlots {
  public:
   explicit DirectPlots(Surface& surface)
@@ -371,7 +371,6 @@ class Surface::DirectPlots {
   }
   DirectPlots(const DirectPlots&) = delete;
   DirectPlots& operator=(const DirectPlots&) = delete;
-  ~DirectPlots() { Finish(); }
 
   // How many plots may be made here.
   std::uint64_t available() const { return available_; }
@@ -392,33 +391,30 @@ class Surface::DirectPlots {
                        inside ? Raster::Slot(pixel.column, pixel.row) : Raster::kNowhere};
   }
 
-  // Surface::PlotMappedRun, for at most the plots still available.
-  template <std::size_t N, typename Points>
-  [[gnu::always_inline]] void PlotMappedRun(const Points& points,
-                                            const std::array<std::int16_t, N>& colours) {
-    std::array<std::uint32_t, N> slots;
-#pragma GCC unroll 8
-    for (std::size_t i = 0; i < N; ++i) slots[i] = points[i].slot;
-    last_ = points[N - 1];
-    std::uint32_t lowestSlot = Raster::kNowhere;
+  // Plots raster slots (of points from MapPoint) in colours 0 to 15, in order: PlotMappedRun's
+  // effect on the raster and the change count, for at most the plots still available. The last
+  // point is given to Finish.
+  template <std::size_t N>
+  [[gnu::always_inline]] void PlotSlots(const std::array<std::uint32_t, N>& slots,
+                                        const std::array<ColourIndex, N>& colours) {
 #pragma GCC unroll 8
     for (std::size_t i = 0; i < N; ++i) {
-      pixels_[slots[i]].store(DrawnColour(colours[i]), std::memory_order_relaxed);
-      lowestSlot = std::min(lowestSlot, slots[i]);
+      pixels_[slots[i]].store(colours[i], std::memory_order_relaxed);
     }
-    if (lowestSlot != Raster::kNowhere) {
-      surface_.changes_.store(++changes_, std::memory_order_relaxed);
-    }
+    // Usually the first is drawn; only then are the others looked at.
+    bool drawn = slots[0] != Raster::kNowhere;
+    for (std::size_t i = 1; i < N && !drawn; ++i) drawn = slots[i] != Raster::kNowhere;
+    if (drawn) surface_.changes_.store(++changes_, std::memory_order_relaxed);
     plots_ += N;
   }
 
-  // Writes the budget and the last point back; later plots go through the surface.
-  void Finish() {
+  // Writes the budget back, and the last point plotted; later plots go through the surface.
+  void Finish(const MappedPoint& last) {
     if (plots_ == 0) return;
     surface_.plotBudget_ -= plots_;
-    surface_.state_.lastPixel = last_.pixel;
-    surface_.state_.lastWorldX = last_.world.x;
-    surface_.state_.lastWorldY = last_.world.y;
+    surface_.state_.lastPixel = last.pixel;
+    surface_.state_.lastWorldX = last.world.x;
+    surface_.state_.lastWorldY = last.world.y;
     available_ -= plots_;
     plots_ = 0;
   }
@@ -438,7 +434,6 @@ class Surface::DirectPlots {
   std::uint64_t changes_;
   std::uint64_t available_ = 0;
   std::uint64_t plots_ = 0;
-  MappedPoint last_{};
 };
 
 }  // namespace morvane::display

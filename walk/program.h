@@ -233,18 +233,28 @@ class Program {
     WorldPoint walker = v_.walker;
     random::Generator generator = generator_;
     random::TimeOfDayReader timeOfDay = timeOfDay_;
-    TrailRing<display::MappedPoint> trail = v_.trail;
     float draw = v_.stepDraw;
+    // The raster slots of trail slots 1 to 5, and the walker's points mapped here, the last eight.
+    std::array<std::uint32_t, kTrailSlots> trailSlots;
+    for (std::size_t i = 0; i < kTrailSlots; ++i) trailSlots[i] = v_.trail[i].slot;
+    std::array<display::MappedPoint, 8> heads;
+    std::size_t mapped = 0;
     auto writeBack = [&] {
       v_.walker = walker;
       v_.stepDraw = draw;
-      v_.trail = trail;
       generator_ = generator;
       timeOfDay_ = timeOfDay;
-      plots.Finish();
+      if (mapped == 0) return;
+      // The last point plotted: the sixth of the last run, mapped five steps before its walker.
+      plots.Finish(mapped > 5 ? heads[(mapped - 6) % heads.size()] : v_.trail[5 - mapped]);
+      for (std::size_t i = mapped > 5 ? mapped - 5 : 0; i < mapped; ++i) {
+        v_.trail.Push(heads[i % heads.size()]);
+      }
     };
-    static constexpr std::array<std::int16_t, 6> kColours = {kYellow,    kLightRed, kLightGreen,
-                                                             kLightBlue, kBlue,     kBlack};
+    static constexpr std::array<display::ColourIndex, 6> kColours = {
+        kYellow, kLightRed, kLightGreen, kLightBlue, kBlue, kBlack};
+    enum class Stop { kBeforeStep, kAfterDraw, kEscaped };
+    Stop stop = Stop::kBeforeStep;
     try {
       for (; steps != 0; --steps) {
         if (checker_.EventMayBePending()) [[unlikely]]
@@ -253,27 +263,39 @@ class Program {
         generator.Reseed(static_cast<double>(timeOfDay.Read(clock_)));
         draw = generator.NextRandom(kOne);
         if (checker_.EventMayBePending()) [[unlikely]] {
-          writeBack();
-          return CheckedLines60To183();
+          stop = Stop::kAfterDraw;
+          break;
         }
         const std::size_t rule = StepRule(generator.state());
         checker_.RecordLine(kStepLines[rule]);
         walker = WorldPoint{AddUnit(walker.x, kStepDx[rule]), AddUnit(walker.y, kStepDy[rule])};
         checker_.RecordLine(170);
         if (EscapesCircle(walker)) [[unlikely]] {
-          writeBack();
-          surface_.PlotPoint(walker, kBlack);
-          return true;
+          stop = Stop::kEscaped;
+          break;
         }
         checker_.RecordLine(183);
-        trail.Push(plots.MapPoint(walker));
-        plots.PlotMappedRun<6>(trail, kColours);
+        const display::MappedPoint head = plots.MapPoint(walker);
+        heads[mapped++ % heads.size()] = head;
+        plots.PlotSlots<6>({head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3],
+                            trailSlots[4]},
+                           kColours);
+        trailSlots = {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3]};
       }
     } catch (...) {
       writeBack();
       throw;
     }
     writeBack();
+    switch (stop) {
+      case Stop::kBeforeStep:
+        return false;
+      case Stop::kAfterDraw:
+        return CheckedLines60To183();
+      case Stop::kEscaped:
+        surface_.PlotPoint(walker, kBlack);
+        return true;
+    }
     return false;
   }
 
