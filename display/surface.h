@@ -381,7 +381,7 @@ class Surface::DirectPlots {
     std::int32_t row = 0;
     if (!RoundScaled(position.x - window_.xEdge, position.x, window_.xFactor, column) ||
         !RoundScaled(position.y - window_.yEdge, position.y, window_.yFactor, row)) [[unlikely]] {
-      return MapPointNearTie(position);
+      return MapPointNearTie(surface_, position);
     }
     const PixelPosition pixel{Add16(viewLeft_, static_cast<std::int16_t>(column)),
                               Add16(viewTop_, static_cast<std::int16_t>(row))};
@@ -420,8 +420,10 @@ class Surface::DirectPlots {
   }
 
  private:
-  [[gnu::noinline]] MappedPoint MapPointNearTie(WorldPoint position) const {
-    return surface_.MapPoint(position);
+  // Static, so that the plots' own state stays where the raster's writes cannot touch it.
+  [[gnu::noinline]] static MappedPoint MapPointNearTie(const Surface& surface,
+                                                       WorldPoint position) {
+    return surface.MapPoint(position);
   }
 
   Surface& surface_;

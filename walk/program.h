@@ -27,12 +27,13 @@ inline constexpr float kWindowTop = 100.0f;
 inline constexpr float kWindowRight = 219.0f;
 inline constexpr float kWindowBottom = -99.0f;
 inline constexpr float kLaunchRadius = 100.0f;
-inline constexpr float kUntouchedSlot = 399.0f;  // far outside the window: plotting it draws nothing
+inline constexpr float kUntouchedSlot =
+    399.0f;  // far outside the window: plotting it draws nothing
 inline constexpr float kOne = 1.0f;
 inline constexpr float kAngleScale = 6.2832f;  // not 2 pi
 inline constexpr float kEscapeBound = 10000.0f;
-inline constexpr std::array<float, 7> kStepThresholds = {0.125f, 0.25f, 0.375f, 0.5f,
-                                                  0.625f, 0.75f, 0.825f};  // 0.825, not 0.875
+inline constexpr std::array<float, 7> kStepThresholds = {
+    0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.825f};  // 0.825, not 0.875
 
 static_assert(std::bit_cast<std::uint32_t>(kWindowLeft) == 0xC2C60000);
 static_assert(std::bit_cast<std::uint32_t>(kWindowTop) == 0x42C80000);
@@ -86,7 +87,8 @@ inline std::size_t StepRule(std::uint32_t state) {
   // multiples are those of 2^21; the seventh is 0xD33333.
   static_assert([] {
     for (std::size_t i = 0; i < 6; ++i) {
-      if (program::kStepThresholds[i] * 16777216.0f != static_cast<float>((i + 1) << 21)) return false;
+      if (program::kStepThresholds[i] * 16777216.0f != static_cast<float>((i + 1) << 21))
+        return false;
     }
     return program::kStepThresholds[6] * 16777216.0f == static_cast<float>(0xD33333);
   }());
@@ -117,6 +119,29 @@ inline bool EscapesCircle(display::WorldPoint walker) {
 }
 
 namespace program {
+
+// The clock's reads for a run of steps: a copy of its state where the clock lends one (given back
+// by GiveBack), so that the caller can keep it where the raster's writes cannot disturb it; else
+// the clock itself.
+template <typename ClockType>
+class ReadsThrough {
+ public:
+  explicit ReadsThrough(ClockType& clock) : clock_(clock) {}
+  std::uint32_t ReadHundredths() { return clock_.ReadHundredths(); }
+  void GiveBack() const {}
+
+ private:
+  ClockType& clock_;
+};
+
+template <typename ClockType>
+auto LendStepReads(ClockType& clock) {
+  if constexpr (requires { clock.LendStepReads(); }) {
+    return clock.LendStepReads();
+  } else {
+    return ReadsThrough<ClockType>(clock);
+  }
+}
 
 template <typename ClockType>
 class Program {
@@ -223,27 +248,29 @@ class Program {
   // waits just before it (an event arriving after the test is taken after the draw, as if it had
   // arrived a moment later). The walker, the generator, the time of day and the trail are kept
   // here, where the raster's byte writes cannot disturb them, and written back when the steps
-  // stop. True when the walker escaped (and was plotted in colour 0); false when the next step is
-  // to be a checked one.
+  // stop (when the run ends in their midst, only what the end can see). True when the walker
+  // escaped (and was plotted in colour 0); false when the next step is to be a checked one.
   bool QuietSteps() {
     display::Surface::DirectPlots plots(surface_);
     constexpr std::uint64_t kMostPlotsAStep = 6;
     std::uint64_t steps = plots.available() / kMostPlotsAStep;
     if (steps == 0) return false;
-    WorldPoint walker = v_.walker;
+    // The walker's coordinates apart: each is written and read whole where they go to memory.
+    float x = v_.walker.x;
+    float y = v_.walker.y;
     random::Generator generator = generator_;
     random::TimeOfDayReader timeOfDay = timeOfDay_;
     float draw = v_.stepDraw;
+    auto reads = LendStepReads(clock_);
     // The raster slots of trail slots 1 to 5, and the walker's points mapped here, the last eight.
     std::array<std::uint32_t, kTrailSlots> trailSlots;
     for (std::size_t i = 0; i < kTrailSlots; ++i) trailSlots[i] = v_.trail[i].slot;
     std::array<display::MappedPoint, 8> heads;
     std::size_t mapped = 0;
-    auto writeBack = [&] {
-      v_.walker = walker;
-      v_.stepDraw = draw;
-      generator_ = generator;
-      timeOfDay_ = timeOfDay;
+    // What an end of the run in the middle can see: the clock's counts, the plot budget, the last
+    // point plotted and the trail.
+    auto giveBack = [&] {
+      reads.GiveBack();
       if (mapped == 0) return;
       // The last point plotted: the sixth of the last run, mapped five steps before its walker.
       plots.Finish(mapped > 5 ? heads[(mapped - 6) % heads.size()] : v_.trail[5 - mapped]);
@@ -260,7 +287,7 @@ class Program {
         if (checker_.EventMayBePending()) [[unlikely]]
           break;
         checker_.RecordLine(50);
-        generator.Reseed(static_cast<double>(timeOfDay.Read(clock_)));
+        generator.Reseed(static_cast<double>(timeOfDay.Read(reads)));
         draw = generator.NextRandom(kOne);
         if (checker_.EventMayBePending()) [[unlikely]] {
           stop = Stop::kAfterDraw;
@@ -268,32 +295,37 @@ class Program {
         }
         const std::size_t rule = StepRule(generator.state());
         checker_.RecordLine(kStepLines[rule]);
-        walker = WorldPoint{AddUnit(walker.x, kStepDx[rule]), AddUnit(walker.y, kStepDy[rule])};
+        x = AddUnit(x, kStepDx[rule]);
+        y = AddUnit(y, kStepDy[rule]);
         checker_.RecordLine(170);
-        if (EscapesCircle(walker)) [[unlikely]] {
+        if (EscapesCircle(WorldPoint{x, y})) [[unlikely]] {
           stop = Stop::kEscaped;
           break;
         }
         checker_.RecordLine(183);
-        const display::MappedPoint head = plots.MapPoint(walker);
+        const display::MappedPoint head = plots.MapPoint(WorldPoint{x, y});
         heads[mapped++ % heads.size()] = head;
-        plots.PlotSlots<6>({head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3],
-                            trailSlots[4]},
-                           kColours);
+        plots.PlotSlots<6>(
+            {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3], trailSlots[4]},
+            kColours);
         trailSlots = {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3]};
       }
     } catch (...) {
-      writeBack();
+      giveBack();
       throw;
     }
-    writeBack();
+    giveBack();
+    v_.walker = WorldPoint{x, y};
+    v_.stepDraw = draw;
+    generator_ = generator;
+    timeOfDay_ = timeOfDay;
     switch (stop) {
       case Stop::kBeforeStep:
         return false;
       case Stop::kAfterDraw:
         return CheckedLines60To183();
       case Stop::kEscaped:
-        surface_.PlotPoint(walker, kBlack);
+        surface_.PlotPoint(v_.walker, kBlack);
         return true;
     }
     return false;

@@ -46,6 +46,40 @@ class RecordClock final : public random::Clock {
   }
   random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
 
+  // The reads that begin steps (at line 50), made from a copy of the clock's state that the
+  // caller keeps where nothing else can change it meanwhile; GiveBack puts the copy's state back
+  // into the clock. Nothing may read the clock itself until then.
+  class StepReads {
+   public:
+    std::uint32_t ReadHundredths() {
+      if (++stepsBegun_ > steps_) [[unlikely]]
+        clock_->EndOfSteps();
+      ++reads_;
+      return script_.NextHundredths();
+    }
+    void GiveBack() const {
+      clock_->script_ = script_;
+      clock_->stepsBegun_ = stepsBegun_;
+      clock_->reads_ = reads_;
+    }
+
+   private:
+    friend class RecordClock;
+    explicit StepReads(RecordClock& clock)
+        : clock_(&clock),
+          script_(clock.script_),
+          steps_(clock.steps_),
+          stepsBegun_(clock.stepsBegun_),
+          reads_(clock.reads_) {}
+
+    RecordClock* clock_;
+    ScriptedClock script_;
+    std::uint64_t steps_;
+    std::uint64_t stepsBegun_;
+    std::uint64_t reads_;
+  };
+  StepReads LendStepReads() { return StepReads(*this); }
+
   // Ends the run when the next step begins.
   void EndSoon() { steps_ = stepsBegun_; }
   // Every read of the run, launches included.
