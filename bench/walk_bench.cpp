@@ -46,26 +46,29 @@ class OffScreen : public display::Screen {
 
 constexpr std::int64_t kReadsPerRun = 1 << 20;
 
+// WalkerProgram on `surface` for kReadsPerRun clock reads; returns the generator's state.
+std::uint32_t RunWalkerProgram(display::Surface& surface) {
+  random::Generator generator;
+  CountingClock clock(static_cast<std::uint64_t>(kReadsPerRun));
+  frame::StatementChecker checker;
+  walk::ProgramVariables variables;
+  walk::Machine machine{surface, generator, clock, checker, variables};
+  try {
+    walk::WalkerProgram(machine);
+  } catch (const EndOfRun&) {
+  }
+  return generator.state();
+}
+
 // One step (one clock read: steps and launches) of WalkerProgram with its statement checks.
 void WalkerStep(benchmark::State& state) {
   OffScreen screen;
   auto surface = std::make_unique<display::Surface>(screen);
-  for (auto _ : state) {
-    random::Generator generator;
-    CountingClock clock(static_cast<std::uint64_t>(kReadsPerRun));
-    frame::StatementChecker checker;
-    walk::ProgramVariables variables;
-    walk::Machine machine{*surface, generator, clock, checker, variables};
-    try {
-      walk::WalkerProgram(machine);
-    } catch (const EndOfRun&) {
-    }
-    benchmark::DoNotOptimize(generator.state());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(RunWalkerProgram(*surface));
   state.SetItemsProcessed(state.iterations() * kReadsPerRun);
 }
 BENCHMARK(WalkerStep)
-    ->Name("WalkerProgram: one clock read (a step or a launch)")
+    ->Name("WalkerProgram, through the Clock interface: one clock read")
     ->Unit(benchmark::kMillisecond);
 
 // One step as the record tool runs it: the frame's start-up and end, the statement checks, the
@@ -170,15 +173,7 @@ class BareLoop {
 bool BareLoopMatchesProgram() {
   OffScreen screen;
   auto surface = std::make_unique<display::Surface>(screen);
-  random::Generator generator;
-  CountingClock clock(static_cast<std::uint64_t>(kReadsPerRun));
-  frame::StatementChecker checker;
-  walk::ProgramVariables variables;
-  walk::Machine machine{*surface, generator, clock, checker, variables};
-  try {
-    walk::WalkerProgram(machine);
-  } catch (const EndOfRun&) {
-  }
+  RunWalkerProgram(*surface);
   BareLoop bare;
   bare.Run(kReadsPerRun);
   for (int row = 0; row < 350; ++row) {

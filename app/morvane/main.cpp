@@ -9,6 +9,7 @@
 #include "host/sdl/display_loss.h"
 #include "host/sdl/sdl_window.h"
 #include "random/generator.h"
+#include "walk/program.h"
 #include "walk/walker_program.h"
 
 namespace {
@@ -53,9 +54,10 @@ int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface) {
   host::SystemRealTime realTime;
   host::LiveClock clock(realTime);
   walk::ProgramVariables variables;
-  walk::Machine machine{surface, generator, clock, frame, variables};
+  using Machine = walk::BasicMachine<host::LiveClock>;
+  Machine machine{surface, generator, clock, frame, variables};
   return frame.StartUp(
-      [](void* context) { walk::WalkerProgram(*static_cast<walk::Machine*>(context)); }, &machine);
+      [](void* context) { walk::RunWalkerProgram(*static_cast<Machine*>(context)); }, &machine);
 }
 
 }  // namespace

@@ -149,11 +149,14 @@ struct RunResult {
 // Runs `steps` steps with an event pending at every statement check, so that each check takes its
 // slow path; or, `quiet`, with no event ever pending, until the clock script runs out. With
 // `untilScriptEnds` a noisy run also ends there. With `observed` false nothing watches the plots.
+// `screen`, when given, is the surface's screen, and `prepare` sees the surface before the run.
 RunResult RunSteps(std::uint32_t initialState, const std::vector<std::uint32_t>& readings,
                    int steps, bool quiet = false, bool untilScriptEnds = false,
-                   bool observed = true) {
-  static OffScreen screen;
-  auto surface = std::make_unique<display::Surface>(screen);
+                   bool observed = true, display::Screen* screen = nullptr,
+                   const std::function<void(display::Surface&)>& prepare = {}) {
+  static OffScreen offScreen;
+  auto surface = std::make_unique<display::Surface>(screen != nullptr ? *screen : offScreen);
+  if (prepare) prepare(*surface);
   random::Generator generator;
   generator.set_state(initialState);
   ScriptedClock clock(readings, quiet || untilScriptEnds);
@@ -177,6 +180,14 @@ void ExpectPlot(const Plot& plot, std::uint16_t line, WorldPoint world, int colo
   EXPECT_EQ(plot.record.colour, colour);
   EXPECT_EQ(plot.record.column, column);
   EXPECT_EQ(plot.record.row, row);
+}
+
+void ExpectSameRaster(const display::Surface& a, const display::Surface& b) {
+  for (int row = 0; row < display::kRows; ++row) {
+    for (int column = 0; column < display::kColumns; ++column) {
+      ASSERT_EQ(a.raster().At(column, row), b.raster().At(column, row)) << column << "," << row;
+    }
+  }
 }
 
 constexpr WorldPoint kUntouched{399, 399};
@@ -307,18 +318,65 @@ TEST(WalkerProgram, QuietStepsDoWhatCheckedStepsDo) {
     launches += a.line == 30 ? 1 : 0;
   }
   EXPECT_GT(launches, 100u);
-  for (int row = 0; row < display::kRows; ++row) {
-    for (int column = 0; column < display::kColumns; ++column) {
-      ASSERT_EQ(unobserved.surface->raster().At(column, row),
-                checked.surface->raster().At(column, row))
-          << column << "," << row;
-    }
-  }
+  ExpectSameRaster(*unobserved.surface, *checked.surface);
   EXPECT_EQ(unobserved.surface->state().lastPixel.column,
             checked.surface->state().lastPixel.column);
   EXPECT_EQ(unobserved.surface->state().lastPixel.row, checked.surface->state().lastPixel.row);
   EXPECT_EQ(unobserved.surface->state().lastWorldX, checked.surface->state().lastWorldX);
   EXPECT_EQ(unobserved.surface->state().lastWorldY, checked.surface->state().lastWorldY);
+}
+
+// A screen whose plot budget is a few plots, as a paced window's or a GIF's: it notes the last
+// point each time the budget is spent.
+class BudgetScreen : public display::Screen {
+ public:
+  explicit BudgetScreen(std::uint64_t plots) : plots_(plots) {}
+  bool Open() override { return true; }
+  std::uint64_t PlotBudgetSpent() override {
+    const display::SurfaceState& state = surface->state();
+    spentAt.push_back(
+        {state.lastPixel.column, state.lastPixel.row, state.lastWorldX, state.lastWorldY});
+    return plots_;
+  }
+  const display::Surface* surface = nullptr;
+  struct LastPoint {
+    int column;
+    int row;
+    double x;
+    double y;
+    bool operator==(const LastPoint&) const = default;
+  };
+  std::vector<LastPoint> spentAt;
+
+ private:
+  std::uint64_t plots_;
+};
+
+// With a small plot budget, the quiet steps' plots straight into the raster spend it at the same
+// plots as the checked steps' one by one, and leave the same picture.
+TEST(WalkerProgram, QuietStepsSpendThePlotBudgetAsCheckedStepsDo) {
+  std::vector<std::uint32_t> readings;
+  for (std::uint32_t i = 0; i < 5000; ++i) readings.push_back(6553600 + 3 * i);
+  for (const std::uint64_t budget : {1u, 6u, 7u, 37u, 100u}) {
+    BudgetScreen checkedScreen(budget);
+    BudgetScreen quietScreen(budget);
+    auto withBudget = [budget](BudgetScreen& screen) {
+      return [budget, &screen](display::Surface& surface) {
+        screen.surface = &surface;
+        surface.set_plot_budget(budget);
+      };
+    };
+    const RunResult checked = RunSteps(0x41, readings, 1 << 30, false, true, true, &checkedScreen,
+                                       withBudget(checkedScreen));
+    const RunResult quiet =
+        RunSteps(0x41, readings, 0, true, true, false, &quietScreen, withBudget(quietScreen));
+    ASSERT_GT(checkedScreen.spentAt.size(), 100u) << budget;
+    ASSERT_EQ(quietScreen.spentAt.size(), checkedScreen.spentAt.size()) << budget;
+    for (std::size_t i = 0; i < checkedScreen.spentAt.size(); ++i) {
+      ASSERT_EQ(quietScreen.spentAt[i], checkedScreen.spentAt[i]) << budget << " " << i;
+    }
+    ExpectSameRaster(*quiet.surface, *checked.surface);
+  }
 }
 
 // After a relaunch, slots 2 to 5 still hold the previous walker's points: over the new walker's
