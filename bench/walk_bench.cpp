@@ -68,7 +68,7 @@ void WalkerStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReadsPerRun);
 }
 BENCHMARK(WalkerStep)
-    ->Name("WalkerProgram, through the Clock interface: one clock read")
+    ->Name("WalkerProgram through the Clock interface: one clock read")
     ->Unit(benchmark::kMillisecond);
 
 // One step as the record tool runs it: the frame's start-up and end, the statement checks, the
