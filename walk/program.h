@@ -99,7 +99,8 @@ inline std::size_t StepRule(std::uint32_t state) {
 
 // The escape test of line 170: x^2 + y^2 > 10000, the squares and their sum kept at 64-bit
 // significand. EscapesCircle takes a binary64 shortcut where it provably decides the same way.
-inline bool EscapesCircleExtended(display::WorldPoint walker) {
+// Out of line: its extended arithmetic works from memory, where the callers keep nothing.
+[[gnu::noinline]] inline bool EscapesCircleExtended(display::WorldPoint walker) {
   const long double x = program::Wide(walker.x);
   const long double y = program::Wide(walker.y);
   return x * x + y * y > program::Wide(program::kEscapeBound);
@@ -262,21 +263,14 @@ class Program {
     random::TimeOfDayReader timeOfDay = timeOfDay_;
     float draw = v_.stepDraw;
     auto reads = LendStepReads(clock_);
-    // The raster slots of trail slots 1 to 5, and the walker's points mapped here, the last eight.
+    // The raster slots of trail slots 1 to 5. The trail itself is only written here.
     std::array<std::uint32_t, kTrailSlots> trailSlots;
     for (std::size_t i = 0; i < kTrailSlots; ++i) trailSlots[i] = v_.trail[i].slot;
-    std::array<display::MappedPoint, 8> heads;
-    std::size_t mapped = 0;
-    // What an end of the run in the middle can see: the clock's counts, the plot budget, the last
-    // point plotted and the trail.
+    // What an end of the run in the middle can see: the clock's counts, the plot budget and the
+    // last point plotted, the sixth of the last run.
     auto giveBack = [&] {
       reads.GiveBack();
-      if (mapped == 0) return;
-      // The last point plotted: the sixth of the last run, mapped five steps before its walker.
-      plots.Finish(mapped > 5 ? heads[(mapped - 6) % heads.size()] : v_.trail[5 - mapped]);
-      for (std::size_t i = mapped > 5 ? mapped - 5 : 0; i < mapped; ++i) {
-        v_.trail.Push(heads[i % heads.size()]);
-      }
+      plots.Finish(v_.trail[5]);
     };
     static constexpr std::array<display::ColourIndex, 6> kColours = {
         kYellow, kLightRed, kLightGreen, kLightBlue, kBlue, kBlack};
@@ -304,7 +298,7 @@ class Program {
         }
         checker_.RecordLine(183);
         const display::MappedPoint head = plots.MapPoint(WorldPoint{x, y});
-        heads[mapped++ % heads.size()] = head;
+        v_.trail.Push(head);
         plots.PlotSlots<6>(
             {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3], trailSlots[4]},
             kColours);

@@ -54,13 +54,13 @@ class RecordClock final : public random::Clock {
     std::uint32_t ReadHundredths() {
       if (++stepsBegun_ > steps_) [[unlikely]]
         clock_->EndOfSteps();
-      ++reads_;
       return script_.NextHundredths();
     }
+    // Every read here began a step.
     void GiveBack() const {
       clock_->script_ = script_;
+      clock_->reads_ += stepsBegun_ - clock_->stepsBegun_;
       clock_->stepsBegun_ = stepsBegun_;
-      clock_->reads_ = reads_;
     }
 
    private:
@@ -69,14 +69,12 @@ class RecordClock final : public random::Clock {
         : clock_(&clock),
           script_(clock.script_),
           steps_(clock.steps_),
-          stepsBegun_(clock.stepsBegun_),
-          reads_(clock.reads_) {}
+          stepsBegun_(clock.stepsBegun_) {}
 
     RecordClock* clock_;
     ScriptedClock script_;
     std::uint64_t steps_;
     std::uint64_t stepsBegun_;
-    std::uint64_t reads_;
   };
   StepReads LendStepReads() { return StepReads(*this); }
 
