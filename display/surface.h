@@ -361,11 +361,12 @@ class Surface::DirectPlots {
         window_(surface.fastWindow_),
         viewLeft_(surface.state_.viewLeft),
         viewTop_(surface.state_.viewTop),
-        viewRight_(surface.state_.viewRight),
-        viewBottom_(surface.state_.viewBottom),
+        viewWidth_(static_cast<std::uint16_t>(surface.state_.viewRight - viewLeft_)),
+        viewHeight_(static_cast<std::uint16_t>(surface.state_.viewBottom - viewTop_)),
         changes_(surface.changes_.load(std::memory_order_relaxed)) {
     const bool usable = surface.state_.mode != kTextMode && surface.state_.windowOn &&
-                        surface.fastWindow_.usable && surface.observer_ == nullptr;
+                        surface.fastWindow_.usable && surface.observer_ == nullptr &&
+                        ViewportWithinRaster(surface.state_);
     // The plot that spends the budget goes through the surface, which then asks the screen.
     available_ = usable ? surface.plotBudget_ - 1 : 0;
   }
@@ -385,8 +386,11 @@ class Surface::DirectPlots {
     }
     const PixelPosition pixel{Add16(viewLeft_, static_cast<std::int16_t>(column)),
                               Add16(viewTop_, static_cast<std::int16_t>(row))};
-    const bool inside = pixel.column >= viewLeft_ && pixel.column <= viewRight_ &&
-                        pixel.row >= viewTop_ && pixel.row <= viewBottom_;
+    // Inside the viewport: at most its width right of its left edge, and so on. With the viewport
+    // within the raster, a pixel left of it is more than 32,000 below its left edge, which as an
+    // unsigned 16-bit difference is far above any width.
+    const bool inside = static_cast<std::uint16_t>(pixel.column - viewLeft_) <= viewWidth_ &&
+                        static_cast<std::uint16_t>(pixel.row - viewTop_) <= viewHeight_;
     return MappedPoint{position, pixel,
                        inside ? Raster::Slot(pixel.column, pixel.row) : Raster::kNowhere};
   }
@@ -420,6 +424,11 @@ class Surface::DirectPlots {
   }
 
  private:
+  static bool ViewportWithinRaster(const SurfaceState& state) {
+    return 0 <= state.viewLeft && state.viewLeft <= state.viewRight && state.viewRight < kColumns &&
+           0 <= state.viewTop && state.viewTop <= state.viewBottom && state.viewBottom < kRows;
+  }
+
   // Static, so that the plots' own state stays where the raster's writes cannot touch it.
   [[gnu::noinline]] static MappedPoint MapPointNearTie(const Surface& surface,
                                                        WorldPoint position) {
@@ -431,8 +440,8 @@ class Surface::DirectPlots {
   const FastWindow window_;
   const std::int16_t viewLeft_;
   const std::int16_t viewTop_;
-  const std::int16_t viewRight_;
-  const std::int16_t viewBottom_;
+  const std::uint16_t viewWidth_;
+  const std::uint16_t viewHeight_;
   std::uint64_t changes_;
   std::uint64_t available_ = 0;
   std::uint64_t plots_ = 0;

@@ -35,7 +35,7 @@ void AroundFloat(float v, int ulps, Visit visit) {
   for (int i = 0; i <= 2 * ulps; ++i, f = std::nextafter(f, INFINITY)) visit(f);
 }
 
-void ExpectMapsAsExtended(const display::Surface& surface, display::WorldPoint p) {
+void ExpectMapsAsExtended(display::Surface& surface, display::WorldPoint p) {
   const display::PixelPosition fast = surface.Map(p);
   const display::PixelPosition exact = surface.MapExtended(p);
   ASSERT_EQ(fast.column, exact.column) << p.x << " " << p.y;
@@ -46,6 +46,13 @@ void ExpectMapsAsExtended(const display::Surface& surface, display::WorldPoint p
   const bool inside = exact.column >= 0 && exact.column < 640 && exact.row >= 0 && exact.row < 350;
   ASSERT_EQ(mapped.slot, inside ? static_cast<std::uint32_t>(exact.row * 640 + exact.column)
                                 : display::Raster::kNowhere);
+  // The direct plots map on their own, where the window's edges allow them.
+  const display::Surface::DirectPlots direct(surface);
+  if (direct.available() == 0) return;
+  const display::MappedPoint directly = direct.MapPoint(p);
+  ASSERT_EQ(directly.pixel.column, exact.column) << p.x << " " << p.y;
+  ASSERT_EQ(directly.pixel.row, exact.row) << p.x << " " << p.y;
+  ASSERT_EQ(directly.slot, mapped.slot) << p.x << " " << p.y;
 }
 
 // Around every half-pixel boundary of the walker's window, and of windows with exact ties.
