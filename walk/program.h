@@ -263,6 +263,7 @@ class Program {
     random::TimeOfDayReader timeOfDay = timeOfDay_;
     float draw = v_.stepDraw;
     auto reads = LendStepReads(clock_);
+    frame::StatementChecker& checker = checker_;  // in a register, not read again from here
     // The raster slots of trail slots 1 to 5. The trail itself is only written here.
     std::array<std::uint32_t, kTrailSlots> trailSlots;
     for (std::size_t i = 0; i < kTrailSlots; ++i) trailSlots[i] = v_.trail[i].slot;
@@ -278,25 +279,25 @@ class Program {
     Stop stop = Stop::kBeforeStep;
     try {
       for (; steps != 0; --steps) {
-        if (checker_.EventMayBePending()) [[unlikely]]
+        if (checker.EventMayBePending()) [[unlikely]]
           break;
-        checker_.RecordLine(50);
+        checker.RecordLine(50);
         generator.Reseed(static_cast<double>(timeOfDay.Read(reads)));
         draw = generator.NextRandom(kOne);
-        if (checker_.EventMayBePending()) [[unlikely]] {
+        if (checker.EventMayBePending()) [[unlikely]] {
           stop = Stop::kAfterDraw;
           break;
         }
         const std::size_t rule = StepRule(generator.state());
-        checker_.RecordLine(kStepLines[rule]);
+        checker.RecordLine(kStepLines[rule]);
         x = AddUnit(x, kStepDx[rule]);
         y = AddUnit(y, kStepDy[rule]);
-        checker_.RecordLine(170);
+        checker.RecordLine(170);
         if (EscapesCircle(WorldPoint{x, y})) [[unlikely]] {
           stop = Stop::kEscaped;
           break;
         }
-        checker_.RecordLine(183);
+        checker.RecordLine(183);
         const display::MappedPoint head = plots.MapPoint(WorldPoint{x, y});
         v_.trail.Push(head);
         plots.PlotSlots<6>(
