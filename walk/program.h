@@ -206,7 +206,8 @@ class Program {
     v_.launchAngle = Store(Wide(draw) * Wide(kAngleScale));
     v_.walker.x = Store(std::cos(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
     v_.walker.y = Store(std::sin(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
-    v_.trail.Set(0, surface_.MapPoint(v_.walker));  // slots 2 to 5 keep the previous walker's
+    // Slots 2 to 5 keep the previous walker's points.
+    v_.trail.Set(0, surface_.MapPoint(v_.walker));
     surface_.PlotMappedRun<1>(std::array{v_.trail[0]}, {kYellow});
   }
 
@@ -215,13 +216,6 @@ class Program {
     v_.stepDraw = ReseedAndDraw();
   }
 
-  // Lines 60 to 183 when no event is waiting after line 50's draw: the statement checks there would
-  // only record their line, and nothing the program does between them is seen outside it (no
-  // plot, no clock read) until line 183's plots. An event arriving meanwhile is taken at the next
-  // step's line 50, as if it had arrived a moment later. The thresholds ascend, so the line that
-  // moves is the one after every threshold the draw has reached: counting them gives it without a
-  // chain of tests. The line is recorded wherever a statement could fail. True when the walker
-  // escaped (and was plotted in colour 0).
   // Line 50 to the end of the step; true when the walker escaped (and was plotted in colour 0).
   [[gnu::noinline]] bool CheckedStep() {
     Line50DrawStep();
@@ -256,7 +250,6 @@ class Program {
     constexpr std::uint64_t kMostPlotsAStep = 6;
     std::uint64_t steps = plots.available() / kMostPlotsAStep;
     if (steps == 0) return false;
-    // The walker's coordinates apart: each is written and read whole where they go to memory.
     float x = v_.walker.x;
     float y = v_.walker.y;
     random::Generator generator = generator_;
@@ -326,6 +319,13 @@ class Program {
     return false;
   }
 
+  // Lines 60 to 183 when no event is waiting after line 50's draw: the statement checks there would
+  // only record their line, and nothing the program does between them is seen outside it (no
+  // plot, no clock read) until line 183's plots. An event arriving meanwhile is taken at the next
+  // step's line 50, as if it had arrived a moment later. The thresholds ascend, so the line that
+  // moves is the one after every threshold the draw has reached: counting them gives it without a
+  // chain of tests. The line is recorded wherever a statement could fail. True when the walker
+  // escaped (and was plotted in colour 0).
   [[gnu::always_inline]] bool Lines60To183WithNoEventWaiting() {
     const std::size_t rule = StepRule(generator_.state());  // the state of line 50's draw
     checker_.RecordLine(kStepLines[rule]);
