@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <emmintrin.h>
 
@@ -47,6 +48,15 @@ class Raster {
  private:
   std::array<std::atomic<ColourIndex>, kNowhere + 1> pixels_{};
 };
+
+// f(0), ..., f(N - 1), written out in full.
+template <std::size_t N, typename F>
+[[gnu::always_inline]] inline void ForEach(F&& f) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (f(I), ...);
+  }
+  (std::make_index_sequence<N>{});
+}
 
 // What the surface needs of the host's display.
 class Screen {
@@ -164,15 +174,13 @@ class Surface {
     // Everything is read before the first pixel is written: a pixel is a byte, and a byte store
     // could change any object as far as the compiler knows, so reads after it are made again.
     std::array<std::uint32_t, N> slots;
-#pragma GCC unroll 8
-    for (std::size_t i = 0; i < N; ++i) slots[i] = points[i].slot;
+    ForEach<N>([&](std::size_t i) { slots[i] = points[i].slot; });
     const MappedPoint last = points[N - 1];
     std::uint32_t lowestSlot = Raster::kNowhere;  // the highest slot: below it if any is drawn
-#pragma GCC unroll 8
-    for (std::size_t i = 0; i < N; ++i) {
+    ForEach<N>([&](std::size_t i) {
       raster_.SetSlot(slots[i], DrawnColour(colours[i]));
       lowestSlot = std::min(lowestSlot, slots[i]);
-    }
+    });
     if (lowestSlot != Raster::kNowhere) NoteChange();
     plotBudget_ -= N;
     state_.lastPixel = last.pixel;
@@ -202,42 +210,24 @@ class Surface {
   }
 
   // The screen mode of the text screen in use at start decides the grid of mode 9.
-  void SetStartUpTextRows(int rows) {
-    startUpTextRows_ = rows;
-  }
+  void SetStartUpTextRows(int rows) { startUpTextRows_ = rows; }
   // The display goes back to the text screen (the frame's restore).
   void ReturnToTextScreen();
 
-  const SurfaceState& state() const {
-    return state_;
-  }
-  SurfaceState& mutable_state() {
-    return state_;
-  }
-  const Raster& raster() const {
-    return raster_;
-  }
-  Raster& raster() {
-    return raster_;
-  }
-  Screen& screen() {
-    return screen_;
-  }
+  const SurfaceState& state() const { return state_; }
+  SurfaceState& mutable_state() { return state_; }
+  const Raster& raster() const { return raster_; }
+  Raster& raster() { return raster_; }
+  Screen& screen() { return screen_; }
 
   // Counts every change to the raster; a presenter compares it to see whether to draw again.
-  std::uint64_t changes() const {
-    return changes_.load(std::memory_order_relaxed);
-  }
+  std::uint64_t changes() const { return changes_.load(std::memory_order_relaxed); }
   void NoteChange() {
     changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
 
-  void set_observer(PlotObserver* observer) {
-    observer_ = observer;
-  }
-  void set_plot_budget(std::uint64_t plots) {
-    plotBudget_ = plots;
-  }
+  void set_observer(PlotObserver* observer) { observer_ = observer; }
+  void set_plot_budget(std::uint64_t plots) { plotBudget_ = plots; }
 
   // Rounds to nearest, ties to even, and reduces to signed 16 bits. Adding 1.5 * 2^63 leaves the
   // rounded integer in the low bits of the 64-bit significand (two's complement for negative
@@ -401,10 +391,8 @@ class Surface::DirectPlots {
   template <std::size_t N>
   [[gnu::always_inline]] void PlotSlots(const std::array<std::uint32_t, N>& slots,
                                         const std::array<ColourIndex, N>& colours) {
-#pragma GCC unroll 8
-    for (std::size_t i = 0; i < N; ++i) {
-      pixels_[slots[i]].store(colours[i], std::memory_order_relaxed);
-    }
+    ForEach<N>(
+        [&](std::size_t i) { pixels_[slots[i]].store(colours[i], std::memory_order_relaxed); });
     // Usually the first is drawn; only then are the others looked at.
     bool drawn = slots[0] != Raster::kNowhere;
     for (std::size_t i = 1; i < N && !drawn; ++i) drawn = slots[i] != Raster::kNowhere;
