@@ -27,8 +27,8 @@ inline constexpr float kWindowTop = 100.0f;
 inline constexpr float kWindowRight = 219.0f;
 inline constexpr float kWindowBottom = -99.0f;
 inline constexpr float kLaunchRadius = 100.0f;
-inline constexpr float kUntouchedSlot =
-    399.0f;  // far outside the window: plotting it draws nothing
+// Far outside the window: plotting it draws nothing.
+inline constexpr float kUntouchedSlot = 399.0f;
 inline constexpr float kOne = 1.0f;
 inline constexpr float kAngleScale = 6.2832f;  // not 2 pi
 inline constexpr float kEscapeBound = 10000.0f;
@@ -67,6 +67,7 @@ inline long double Wide(float value) {
 inline float Store(long double value) {
   return static_cast<float>(value);
 }
+
 }  // namespace program
 
 // A move's coordinate update: coordinate + unit (unit -1, 0 or +1) at 64-bit significand, rounded
@@ -99,7 +100,8 @@ inline std::size_t StepRule(std::uint32_t state) {
 
 // The escape test of line 170: x^2 + y^2 > 10000, the squares and their sum kept at 64-bit
 // significand. EscapesCircle takes a binary64 shortcut where it provably decides the same way.
-// Out of line: its extended arithmetic works from memory, where the callers keep nothing.
+// The extended form is kept out of line: its x87 arithmetic takes its operands from memory, and
+// inlined it kept the walker's coordinates there.
 [[gnu::noinline]] inline bool EscapesCircleExtended(display::WorldPoint walker) {
   const long double x = program::Wide(walker.x);
   const long double y = program::Wide(walker.y);
