@@ -26,9 +26,15 @@ grep -q '^\*Break\*$' <<<"$pane" || fail "terminal: no *Break* line: $pane"
 grep -q '^Hit any key to return to system' <<<"$pane" || fail "terminal: no key prompt: $pane"
 [ ! -e "$WORK/exit" ] || fail "ended without waiting for a key"
 
-# The text stands over the picture in light grey, in the first two rows of 8 x 14 cells.
-capture prompt
-text=$(awk '$2 == "#AAAAAA" { split($1, c, ","); if (c[2] >= 65 && c[2] < 65 + 28) n++ } END { print n + 0 }' "$WORK/prompt.txt")
+# The text stands over the picture in light grey, in the first two rows of 8 x 14 cells. The
+# window may show it a frame or more after the terminal (much later on a loaded machine).
+text=0
+for _ in $(seq 30); do
+  capture prompt
+  text=$(awk '$2 == "#AAAAAA" { split($1, c, ","); if (c[2] >= 65 && c[2] < 65 + 28) n++ } END { print n + 0 }' "$WORK/prompt.txt")
+  if [ "$text" -gt 50 ]; then break; fi
+  sleep 0.2
+done
 [ "$text" -gt 50 ] || fail "no report text on the picture ($text grey pixels)"
 
 sleep 0.5
