@@ -2,7 +2,6 @@
 // text grid's cursor.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -50,12 +49,22 @@ class Raster {
 };
 
 // f(0), ..., f(N - 1), written out in full.
+template <typename F, std::size_t... I>
+[[gnu::always_inline]] inline void ForEachIndex(F& f, std::index_sequence<I...>) {
+  (f(I), ...);
+}
 template <std::size_t N, typename F>
 [[gnu::always_inline]] inline void ForEach(F&& f) {
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (f(I), ...);
-  }
-  (std::make_index_sequence<N>{});
+  ForEachIndex(f, std::make_index_sequence<N>{});
+}
+
+// Whether any of a run's raster slots is a pixel. Usually the first is; only then are the others
+// looked at.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool AnyDrawn(const std::array<std::uint32_t, N>& slots) {
+  bool drawn = slots[0] != Raster::kNowhere;
+  for (std::size_t i = 1; i < N && !drawn; ++i) drawn = slots[i] != Raster::kNowhere;
+  return drawn;
 }
 
 // What the surface needs of the host's display.
@@ -176,12 +185,8 @@ class Surface {
     std::array<std::uint32_t, N> slots;
     ForEach<N>([&](std::size_t i) { slots[i] = points[i].slot; });
     const MappedPoint last = points[N - 1];
-    std::uint32_t lowestSlot = Raster::kNowhere;  // the highest slot: below it if any is drawn
-    ForEach<N>([&](std::size_t i) {
-      raster_.SetSlot(slots[i], DrawnColour(colours[i]));
-      lowestSlot = std::min(lowestSlot, slots[i]);
-    });
-    if (lowestSlot != Raster::kNowhere) NoteChange();
+    ForEach<N>([&](std::size_t i) { raster_.SetSlot(slots[i], DrawnColour(colours[i])); });
+    if (AnyDrawn(slots)) NoteChange();
     plotBudget_ -= N;
     state_.lastPixel = last.pixel;
     state_.lastWorldX = last.world.x;
@@ -393,10 +398,7 @@ class Surface::DirectPlots {
                                         const std::array<ColourIndex, N>& colours) {
     ForEach<N>(
         [&](std::size_t i) { pixels_[slots[i]].store(colours[i], std::memory_order_relaxed); });
-    // Usually the first is drawn; only then are the others looked at.
-    bool drawn = slots[0] != Raster::kNowhere;
-    for (std::size_t i = 1; i < N && !drawn; ++i) drawn = slots[i] != Raster::kNowhere;
-    if (drawn) surface_.changes_.store(++changes_, std::memory_order_relaxed);
+    if (AnyDrawn(slots)) surface_.changes_.store(++changes_, std::memory_order_relaxed);
     plots_ += N;
   }
 
@@ -407,7 +409,6 @@ class Surface::DirectPlots {
     surface_.state_.lastPixel = last.pixel;
     surface_.state_.lastWorldX = last.world.x;
     surface_.state_.lastWorldY = last.world.y;
-    available_ -= plots_;
     plots_ = 0;
   }
 

@@ -197,9 +197,23 @@ class Program {
 
   // Reseed from the clock, then draw.
   [[gnu::always_inline]] float ReseedAndDraw() {
-    const float time = timeOfDay_.Read(clock_);
-    generator_.Reseed(static_cast<double>(time));
-    return generator_.NextRandom(kOne);
+    return ReseedAndDraw(clock_, timeOfDay_, generator_);
+  }
+  template <typename Reads>
+  [[gnu::always_inline]] static float ReseedAndDraw(Reads& reads,
+                                                    random::TimeOfDayReader& timeOfDay,
+                                                    random::Generator& generator) {
+    generator.Reseed(static_cast<double>(timeOfDay.Read(reads)));
+    return generator.NextRandom(kOne);
+  }
+
+  // The move of lines 60 to 130 for line 50's draw, with no event waiting: the rule counted from
+  // the generator's state, its line recorded.
+  [[gnu::always_inline]] static WorldPoint MoveByRule(WorldPoint walker, std::uint32_t state,
+                                                      frame::StatementChecker& checker) {
+    const std::size_t rule = StepRule(state);
+    checker.RecordLine(kStepLines[rule]);
+    return WorldPoint{AddUnit(walker.x, kStepDx[rule]), AddUnit(walker.y, kStepDy[rule])};
   }
 
   void Line30Launch() {
@@ -277,16 +291,14 @@ class Program {
         if (checker.EventMayBePending()) [[unlikely]]
           break;
         checker.RecordLine(50);
-        generator.Reseed(static_cast<double>(timeOfDay.Read(reads)));
-        draw = generator.NextRandom(kOne);
+        draw = ReseedAndDraw(reads, timeOfDay, generator);
         if (checker.EventMayBePending()) [[unlikely]] {
           stop = Stop::kAfterDraw;
           break;
         }
-        const std::size_t rule = StepRule(generator.state());
-        checker.RecordLine(kStepLines[rule]);
-        x = AddUnit(x, kStepDx[rule]);
-        y = AddUnit(y, kStepDy[rule]);
+        const WorldPoint moved = MoveByRule(WorldPoint{x, y}, generator.state(), checker);
+        x = moved.x;
+        y = moved.y;
         checker.RecordLine(170);
         if (EscapesCircle(WorldPoint{x, y})) [[unlikely]] {
           stop = Stop::kEscaped;
@@ -329,10 +341,7 @@ class Program {
   // chain of tests. The line is recorded wherever a statement could fail. True when the walker
   // escaped (and was plotted in colour 0).
   [[gnu::always_inline]] bool Lines60To183WithNoEventWaiting() {
-    const std::size_t rule = StepRule(generator_.state());  // the state of line 50's draw
-    checker_.RecordLine(kStepLines[rule]);
-    const WorldPoint walker{AddUnit(v_.walker.x, kStepDx[rule]),
-                            AddUnit(v_.walker.y, kStepDy[rule])};
+    const WorldPoint walker = MoveByRule(v_.walker, generator_.state(), checker_);
     v_.walker = walker;
     checker_.RecordLine(170);
     if (EscapesCircle(walker)) [[unlikely]] {
