@@ -48,17 +48,10 @@ done
 [ -n "$MORVANE_PID" ] || fail "the terminal did not start morvane"
 WORK_OUT=$WORK/err2 find_window
 ctrl_key Pause
-for _ in $(seq 100); do
-  if tmux -L "$socket" capture-pane -p -t main | grep -q 'Hit any key to return to system'; then break; fi
-  sleep 0.1
-done
-tmux -L "$socket" capture-pane -p -t main | grep -q 'Hit any key' || fail "no key prompt"
+wait_until pane_has_prompt "$socket" || fail "no key prompt"
 sleep 0.3
 stop_xvfb
-for _ in $(seq 100); do
-  if [ -s "$WORK/stty.after" ]; then break; fi
-  sleep 0.1
-done
+wait_until test -s "$WORK/stty.after" || true
 grep -qx 'exit=3' "$WORK/exit" 2>/dev/null || fail "under a terminal: $(cat "$WORK/exit" 2>/dev/null || echo still running)"
 MORVANE_PID=
 grep -qx "$expected" "$WORK/err2" || fail "under a terminal, stderr: '$(cat "$WORK/err2")'"

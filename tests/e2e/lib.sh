@@ -82,6 +82,20 @@ capture() {
   convert "$WORK/$name.png" -depth 8 txt:- | awk 'NR > 1 { sub(":", "", $1); print $1, $3 }' >"$WORK/$name.txt"
 }
 
+# Runs the command until it succeeds, for up to 10 seconds; fails (status 1) if it never does.
+wait_until() {
+  for _ in $(seq 100); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# The terminal pane shows the key prompt.
+pane_has_prompt() {
+  tmux -L "$1" capture-pane -p -t main | grep -q 'Hit any key to return to system'
+}
+
 # Waits up to $2 seconds for the program to end; sets EXIT_CODE.
 wait_exit() {
   local seconds=$1

@@ -7,21 +7,14 @@ socket="morvane-e2e-$$"
 tmux -L "$socket" new -d -x 100 -y 30 -s main \
   "DISPLAY=$DISPLAY bash -c 'echo \$\$ >\"$WORK/pid\"; exec \"$MORVANE\"' 2>'$WORK/err'; echo \"exit=\$?\" >'$WORK/exit'; sleep 60"
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; cleanup' EXIT
-for _ in $(seq 100); do
-  if [ -s "$WORK/pid" ]; then break; fi
-  sleep 0.1
-done
+wait_until test -s "$WORK/pid" || true
 MORVANE_PID=$(cat "$WORK/pid" 2>/dev/null || true)
 [ -n "$MORVANE_PID" ] || fail "the terminal did not start morvane"
 find_window
 square_pixels
 ctrl_key Pause
-pane=
-for _ in $(seq 100); do
-  pane=$(tmux -L "$socket" capture-pane -p -t main)
-  if grep -q 'Hit any key to return to system' <<<"$pane"; then break; fi
-  sleep 0.1
-done
+wait_until pane_has_prompt "$socket" || true
+pane=$(tmux -L "$socket" capture-pane -p -t main)
 grep -q '^\*Break\*$' <<<"$pane" || fail "terminal: no *Break* line: $pane"
 grep -q '^Hit any key to return to system' <<<"$pane" || fail "terminal: no key prompt: $pane"
 [ ! -e "$WORK/exit" ] || fail "ended without waiting for a key"
@@ -39,10 +32,7 @@ done
 
 sleep 0.5
 xdotool key --window "$WID" a
-for _ in $(seq 100); do
-  if [ -e "$WORK/exit" ]; then break; fi
-  sleep 0.1
-done
+wait_until test -e "$WORK/exit" || true
 grep -qx 'exit=0' "$WORK/exit" 2>/dev/null || fail "after a key: $(cat "$WORK/exit" 2>/dev/null || echo still running)"
 MORVANE_PID=
 sanitizers_quiet
