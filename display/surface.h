@@ -8,9 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
-
-#include <emmintrin.h>
 
 #include "display/world_point.h"
 
@@ -238,7 +237,13 @@ class Surface {
   // rounded integer in the low bits of the 64-bit significand (two's complement for negative
   // values), exact for |value| < 2^62; the rounding is the current mode's, to nearest with ties to
   // even. Beyond 2^62 the low 16 bits are not those of the rounded value; no walker comes near it.
+  // Where long double is not the 64-bit-significand format, the rounding is nearbyint's, in the
+  // same mode, and the reduction a remainder.
   static std::int16_t Round16(long double value) {
+    if constexpr (std::numeric_limits<long double>::digits != 64) {
+      const long double low = std::fmod(std::nearbyint(value), 65536.0L);  // exact
+      return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int32_t>(low)));
+    }
     const long double shifted = value + 0x1.8p63L;
     std::uint64_t significand = 0;
     std::memcpy(&significand, &shifted, sizeof significand);
@@ -262,7 +267,9 @@ class Surface {
     const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(coordinate) & 0x7FFFFFFFu;
     if (magnitude - kLowest >= kHighest - kLowest) return false;
     const double product = difference * scale;
-    rounded = _mm_cvtsd_si32(_mm_set_sd(product));  // to nearest, ties to even
+    // Adding and taking away 1.5 * 2^52 leaves the integer nearest the product (ties to even):
+    // exact for |product| < 2^51.
+    rounded = static_cast<std::int32_t>((product + 0x1.8p52) - 0x1.8p52);
     return std::fabs(product - rounded) < 0.4999999;
   }
 

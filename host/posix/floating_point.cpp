@@ -1,15 +1,19 @@
 #include "host/posix/floating_point.h"
 
+#include <ucontext.h>
+
 namespace morvane::host {
+
+#if defined(__x86_64__)
+
 namespace {
 
 constexpr std::uint16_t kReservedControlBit = 0x0040;
 constexpr std::uint32_t kMxcsrFlags = 0x003F;
-constexpr FloatingPointControl kDefaultControl{0x037F, 0x1F80};
 
 }  // namespace
 
-void LoadFloatingPointControl(FloatingPointControl control) {
+void LoadFloatingPointControl(const FloatingPointControl& control) {
   const std::uint32_t mxcsr = control.mxcsr & ~kMxcsrFlags;
   asm volatile("fnclex\n\tfldcw %0" : : "m"(control.controlWord));
   asm volatile("ldmxcsr %0" : : "m"(mxcsr));
@@ -17,6 +21,10 @@ void LoadFloatingPointControl(FloatingPointControl control) {
 
 FloatingPointControl SaveFloatingPointControl() {
   return FloatingPointControl{CurrentControlWord(), CurrentMxcsr()};
+}
+
+void LoadDefaultFloatingPoint() {
+  LoadFloatingPointControl(FloatingPointControl{0x037F, 0x1F80});
 }
 
 void LoadProgramFloatingPoint() {
@@ -35,8 +43,49 @@ std::uint32_t CurrentMxcsr() {
   return mxcsr;
 }
 
+std::uintptr_t TrapAddress(const void* signalContext) {
+  const auto* machine = static_cast<const ucontext_t*>(signalContext);
+  return static_cast<std::uintptr_t>(machine->uc_mcontext.gregs[REG_RIP]);
+}
+
+#else
+
+void LoadFloatingPointControl(const FloatingPointControl& control) {
+  std::fesetenv(&control.environment);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+FloatingPointControl SaveFloatingPointControl() {
+  FloatingPointControl control;
+  std::fegetenv(&control.environment);
+  return control;
+}
+
+void LoadDefaultFloatingPoint() {
+  std::fesetenv(FE_DFL_ENV);
+}
+
+// The program's environment is the default one: its exceptions are the software arithmetic's.
+void LoadProgramFloatingPoint() {
+  LoadDefaultFloatingPoint();
+}
+
+std::uint16_t CurrentControlWord() {
+  return 0;
+}
+
+std::uint32_t CurrentMxcsr() {
+  return 0;
+}
+
+std::uintptr_t TrapAddress(const void*) {
+  return 0;
+}
+
+#endif
+
 DefaultFloatingPointScope::DefaultFloatingPointScope() : saved_(SaveFloatingPointControl()) {
-  LoadFloatingPointControl(kDefaultControl);
+  LoadDefaultFloatingPoint();
 }
 
 DefaultFloatingPointScope::~DefaultFloatingPointScope() {

@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <sys/utsname.h>
 #include <termios.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,10 +49,8 @@ void OnFloatingPointTrap(int, siginfo_t* info, void* context) {
     sigaction(SIGFPE, &fallback, nullptr);
     return;
   }
-  const auto* machine = static_cast<const ucontext_t*>(context);
   gTrapCode.store(info->si_code, std::memory_order_relaxed);
-  gTrapAddress.store(static_cast<std::uintptr_t>(machine->uc_mcontext.gregs[REG_RIP]),
-                     std::memory_order_relaxed);
+  gTrapAddress.store(TrapAddress(context), std::memory_order_relaxed);
   gTrapArmed = 0;
   siglongjmp(gTrapJump, 1);
 }
@@ -231,7 +228,11 @@ const char* const* PosixHost::Environment() {
   return environ;
 }
 
-// The same exact x87 arithmetic in both modes: this host has no separate software arithmetic.
+bool PosixHost::HasCoprocessor() {
+  return HasX87();
+}
+
+// The program's environment in both modes.
 bool PosixHost::SetUpFloatingPoint(frame::FloatingPointMode) {
   savedFloatingPoint_ = SaveFloatingPointControl();
   LoadProgramFloatingPoint();
@@ -249,11 +250,14 @@ void PosixHost::ShutDownFloatingPoint() {
 void PosixHost::InstallTraps(frame::Frame& frame) {
   gTerminationSignal.store(0, std::memory_order_relaxed);
   gFrame.store(&frame, std::memory_order_release);
-  struct sigaction action {};
-  action.sa_sigaction = OnFloatingPointTrap;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_SIGINFO;
-  sigaction(SIGFPE, &action, &savedFloatingPointTrap_);
+  // Only the x87 and SSE units trap; elsewhere no floating-point operation raises SIGFPE.
+  if (HasX87()) {
+    struct sigaction action {};
+    action.sa_sigaction = OnFloatingPointTrap;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;
+    sigaction(SIGFPE, &action, &savedFloatingPointTrap_);
+  }
   InstallUnlessIgnored(SIGTERM, OnTerminationSignal, savedTerminate_);
   InstallUnlessIgnored(SIGHUP, OnTerminationSignal, savedHangUp_);
   InstallUnlessIgnored(SIGQUIT, OnTerminationSignal, savedQuit_);
@@ -263,7 +267,7 @@ void PosixHost::RemoveTraps() {
   sigaction(SIGQUIT, &savedQuit_, nullptr);
   sigaction(SIGHUP, &savedHangUp_, nullptr);
   sigaction(SIGTERM, &savedTerminate_, nullptr);
-  sigaction(SIGFPE, &savedFloatingPointTrap_, nullptr);
+  if (HasX87()) sigaction(SIGFPE, &savedFloatingPointTrap_, nullptr);
   gFrame.store(nullptr, std::memory_order_release);
 }
 

@@ -1,7 +1,7 @@
 // The frame's host on a POSIX console: the kernel's version, the environment, floating point and
-// its SIGFPE traps, SIGINT as the host's break checking, SIGTERM, SIGHUP and SIGQUIT as requests to
-// end the run, the terminal for the key prompt (given back while stopped by SIGTSTP) and standard
-// output written with write(2).
+// (on x86-64) its SIGFPE traps, SIGINT as the host's break checking, SIGTERM, SIGHUP and SIGQUIT as
+// requests to end the run, the terminal for the key prompt (given back while stopped by SIGTSTP)
+// and standard output written with write(2).
 #pragma once
 
 #include <csignal>
@@ -32,6 +32,8 @@ class PosixHost : public frame::Host {
 
   frame::HostVersion Version() override;
   const char* const* Environment() override;
+  // An x87 unit (x86-64); elsewhere the software arithmetic always runs.
+  bool HasCoprocessor() override;
   bool SetUpFloatingPoint(frame::FloatingPointMode mode) override;
   void ResetFloatingPoint() override;
   void ShutDownFloatingPoint() override;

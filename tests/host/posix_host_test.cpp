@@ -7,6 +7,7 @@
 
 #include <sys/ioctl.h>
 
+#include <cfenv>
 #include <cmath>
 #include <csignal>
 #include <memory>
@@ -88,6 +89,15 @@ void ControlWordsInForce(void* context) {
   EXPECT_EQ(CurrentMxcsr() & ~0x3Fu, 0x1900u);  // the flags aside
 }
 
+void RoundingToNearestInForce(void* context) {
+  frame::Frame& f = *static_cast<Program*>(context)->frame;
+  f.Check(10);
+  EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+}
+
+constexpr const char* kNoTraps =
+    "no x87 or SSE unit: no floating-point operation traps on this processor";
+
 // Standard output into a pipe that the test reads; the console counts as redirected.
 class PosixHostTest : public ::testing::Test {
  protected:
@@ -126,6 +136,7 @@ std::string WithoutAddress(const std::string& report) {
 }
 
 TEST_F(PosixHostTest, ArithmeticTrapsBecomeRunTimeErrorsWithTheirLine) {
+  if (!HasX87()) GTEST_SKIP() << kNoTraps;
   const struct {
     void (*program)(void*);
     const char* report;
@@ -150,6 +161,7 @@ TEST_F(PosixHostTest, ArithmeticTrapsBecomeRunTimeErrorsWithTheirLine) {
 }
 
 TEST_F(PosixHostTest, TrapAddressIsStableForOneSiteAndDiffersBetweenSites) {
+  if (!HasX87()) GTEST_SKIP() << kNoTraps;
   RunProgram(DivideByZeroInLine50);
   RunProgram(DivideByZeroInLine50);
   RunProgram(DivideByZeroElsewhere);
@@ -170,6 +182,7 @@ TEST_F(PosixHostTest, TrapAddressIsStableForOneSiteAndDiffersBetweenSites) {
 }
 
 TEST_F(PosixHostTest, FloatingPointSetUpOnTheProgramThreadAndGivenBack) {
+  if (!HasX87()) GTEST_SKIP() << "no x87 control word or MXCSR on this processor";
   const std::uint16_t controlWord = CurrentControlWord();
   const std::uint32_t mxcsr = CurrentMxcsr();
   EXPECT_EQ(RunProgram(ControlWordsInForce), 0);
@@ -180,7 +193,16 @@ TEST_F(PosixHostTest, FloatingPointSetUpOnTheProgramThreadAndGivenBack) {
   EXPECT_TRUE(std::isinf(1.0 / zero)) << "masked again after the run";
 }
 
+// On every processor: the program rounds to nearest, and the caller's rounding comes back.
+TEST_F(PosixHostTest, ProgramRoundsToNearestAndTheCallersRoundingIsGivenBack) {
+  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  EXPECT_EQ(RunProgram(RoundingToNearestInForce), 0);
+  EXPECT_EQ(std::fegetround(), FE_UPWARD);
+  LoadDefaultFloatingPoint();
+}
+
 TEST(DefaultFloatingPointScope, MasksForTheScopeOnly) {
+  if (!HasX87()) GTEST_SKIP() << "no x87 control word or MXCSR on this processor";
   LoadProgramFloatingPoint();
   {
     DefaultFloatingPointScope scope;
@@ -189,7 +211,7 @@ TEST(DefaultFloatingPointScope, MasksForTheScopeOnly) {
   }
   EXPECT_EQ(CurrentControlWord(), 0x1332);
   EXPECT_EQ(CurrentMxcsr(), 0x1900u);
-  LoadFloatingPointControl(FloatingPointControl{0x037F, 0x1F80});
+  LoadDefaultFloatingPoint();
 }
 
 void BreakBySignal(void* context) {

@@ -29,6 +29,12 @@ std::string ReadFile(const fs::path& path) {
   return bytes.str();
 }
 
+// The binary as the shell starts it, through the emulator of a cross build.
+std::string Binary() {
+  const std::string emulator = MORVANE_RECORD_EMULATOR;
+  return (emulator.empty() ? "" : emulator + " ") + "'" + MORVANE_RECORD_BINARY + "'";
+}
+
 // A fresh directory per test; the binary runs inside it.
 class RecordBinary : public ::testing::Test {
  protected:
@@ -43,9 +49,9 @@ class RecordBinary : public ::testing::Test {
   Outcome Run(const std::string& args, const std::string& prefix = "") {
     const fs::path out = dir_.parent_path() / (dir_.filename().string() + ".out");
     const fs::path err = dir_.parent_path() / (dir_.filename().string() + ".err");
-    const std::string command = "cd '" + dir_.string() + "' && " + prefix + " exec '" +
-                                std::string(MORVANE_RECORD_BINARY) + "' " + args + " >'" +
-                                out.string() + "' 2>'" + err.string() + "' </dev/null";
+    const std::string command = "cd '" + dir_.string() + "' && " + prefix + " exec " + Binary() +
+                                " " + args + " >'" + out.string() + "' 2>'" + err.string() +
+                                "' </dev/null";
     const int status = std::system(("sh -c \"" + command + "\"").c_str());
     Outcome o;
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -184,8 +190,7 @@ TEST_F(RecordBinary, AWriteThatFailsMidRunLeavesNoFileAndKeepsTheOldOne) {
 }
 
 TEST_F(RecordBinary, StandardOutputThatCannotBeWrittenExitsOne) {
-  const std::string full = "'" + std::string(MORVANE_RECORD_BINARY) + "' --steps 3 >/dev/full 2>'" +
-                           (dir_ / "err").string() + "'";
+  const std::string full = Binary() + " --steps 3 >/dev/full 2>'" + (dir_ / "err").string() + "'";
   const int status = std::system(full.c_str());
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
   EXPECT_EQ(ReadFile(dir_ / "err"), "morvane-record: cannot write standard output\n");
