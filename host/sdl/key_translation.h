@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "frame/keyboard_watch.h"
+#include "host/keys/set1_keys.h"
 
 namespace morvane::host {
 
@@ -35,12 +36,7 @@ struct ScanSequence {
 
 frame::ShiftState ShiftFromModifiers(std::uint16_t mod);
 
-// The set-1 make code of a key and whether it is sent after the E0 prefix; code 0 when the PC
-// keyboard has no such key.
-struct Set1Key {
-  std::uint8_t code = 0;
-  bool extended = false;
-};
+// The key's entry in the usage table: SDL scancodes are USB usage IDs.
 Set1Key Set1KeyFor(SDL_Scancode scancode);
 
 // Keeps which keys were pressed as the break or pause key, so that their releases send nothing.

@@ -118,10 +118,11 @@ TEST(KeyTranslation, LaptopAlternativesSendTheSameSequencesAndSilentReleases) {
   EXPECT_EQ(Codes(t.Translate(kAlternativePause, false, KMOD_NONE)), Bytes{0xC4});
 }
 
-TEST(KeyTranslation, EveryTableEntryIsASet1MakeCode) {
+TEST(KeyTranslation, ScancodesReadTheUsageTable) {
   for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    const Set1Key key = Set1KeyFor(static_cast<SDL_Scancode>(sc));
-    EXPECT_LT(key.code, 0x80) << "scancode " << sc;
+    EXPECT_EQ(Set1KeyFor(static_cast<SDL_Scancode>(sc)),
+              Set1KeyForUsage(static_cast<std::uint16_t>(sc)))
+        << "scancode " << sc;
   }
   EXPECT_EQ(Set1KeyFor(SDL_SCANCODE_PAUSE).code, 0);  // sent only as a sequence
 }
