@@ -8,24 +8,23 @@ namespace {
 namespace scan = frame::scan;
 
 // Ctrl+Pause, the break key: E0 46 E0 C6 on the press, nothing on the release.
-void PushBreak(ScanSequence& out, frame::ShiftState shift) {
-  out.Push(scan::kPrefixE0, shift);
-  out.Push(scan::kScrollLock, shift);
-  out.Push(scan::kPrefixE0, shift);
-  out.Push(scan::kScrollLock | scan::kReleaseBit, shift);
+void PushBreak(ScanSequence& out) {
+  for (const std::uint8_t code : kBreakKeyCodes) out.Push(code);
 }
 
-// Pause: Ctrl and Num Lock after E1 prefixes, E1 1D 45 E1 9D C5, with Ctrl held from its make code
-// to its break code; nothing on the release.
-void PushPause(ScanSequence& out, frame::ShiftState shift) {
-  frame::ShiftState held = shift;
-  held.ctrl = true;
-  out.Push(scan::kPrefixE1, shift);
-  out.Push(scan::kCtrl, held);
-  out.Push(scan::kNumLock, held);
-  out.Push(scan::kPrefixE1, held);
-  out.Push(scan::kCtrl | scan::kReleaseBit, shift);
-  out.Push(scan::kNumLock | scan::kReleaseBit, shift);
+// Pause: Ctrl and Num Lock after E1 prefixes, E1 1D 45 E1 9D C5; nothing on the release.
+void PushPause(ScanSequence& out) {
+  for (const std::uint8_t code : {scan::kPrefixE1, scan::kCtrl, scan::kNumLock, scan::kPrefixE1,
+                                  static_cast<std::uint8_t>(scan::kCtrl | scan::kReleaseBit),
+                                  static_cast<std::uint8_t>(scan::kNumLock | scan::kReleaseBit)}) {
+    out.Push(code);
+  }
+}
+
+// Num Lock pressed and released: with the Ctrl that is held, the pause key.
+void PushCtrlNumLock(ScanSequence& out) {
+  out.Push(scan::kNumLock);
+  out.Push(scan::kNumLock | scan::kReleaseBit);
 }
 
 bool CtrlOnly(std::uint16_t mod) {
@@ -33,10 +32,6 @@ bool CtrlOnly(std::uint16_t mod) {
 }
 
 }  // namespace
-
-frame::ShiftState ShiftFromModifiers(std::uint16_t mod) {
-  return frame::ShiftState{(mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
-}
 
 Set1Key Set1KeyFor(SDL_Scancode scancode) {
   static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_RGUI == 0xE7, "SDL scancodes are usage IDs");
@@ -47,7 +42,6 @@ ScanSequence KeyTranslator::Translate(SDL_Scancode scancode, bool pressed, std::
   ScanSequence out;
   const auto index = static_cast<std::size_t>(scancode);
   if (index >= silentRelease_.size()) return out;
-  const frame::ShiftState shift = ShiftFromModifiers(mod);
 
   if (!pressed && silentRelease_[index]) {
     silentRelease_[index] = false;
@@ -57,10 +51,10 @@ ScanSequence KeyTranslator::Translate(SDL_Scancode scancode, bool pressed, std::
   // its release.
   if (scancode == SDL_SCANCODE_PAUSE) {
     if (pressed) {
-      if (shift.ctrl) {
-        PushBreak(out, shift);
+      if ((mod & KMOD_CTRL) != 0) {
+        PushBreak(out);
       } else {
-        PushPause(out, shift);
+        PushPause(out);
       }
     }
     return out;
@@ -69,17 +63,17 @@ ScanSequence KeyTranslator::Translate(SDL_Scancode scancode, bool pressed, std::
       (scancode == kAlternativeBreak || scancode == kAlternativePause)) {
     silentRelease_[index] = true;
     if (scancode == kAlternativeBreak) {
-      PushBreak(out, shift);
+      PushBreak(out);
     } else {
-      PushPause(out, shift);  // Ctrl is held throughout
+      PushCtrlNumLock(out);  // Ctrl is held throughout
     }
     return out;
   }
 
   const Set1Key key = Set1KeyFor(scancode);
   if (key.code == 0) return out;
-  if (key.extended) out.Push(scan::kPrefixE0, shift);
-  out.Push(pressed ? key.code : static_cast<std::uint8_t>(key.code | scan::kReleaseBit), shift);
+  if (key.extended) out.Push(scan::kPrefixE0);
+  out.Push(pressed ? key.code : static_cast<std::uint8_t>(key.code | scan::kReleaseBit));
   return out;
 }
 
