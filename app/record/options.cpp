@@ -204,8 +204,8 @@ The --stats fields:
                      "2-3": N, "4-7": N, ...} up to the range of the longest
   mean_step          {"dx", "dy"}: the mean of the moves' units (+1, 0, -1) over all steps, null
                      for no steps; dx is about +0.05 (the drift east)
-  clock_reads        every read of the clock: one per launch, one per step, and the read that
-                     began step N + 1, at which the run ended
+  clock_reads        every read of the clock: one per launch and one per step begun (a run of
+                     N steps ends at the read that begins step N + 1)
   distinct_readings  how many different readings those reads gave
   plots              PlotPoint calls, from the seed point on
   plots_drawn        those of them that landed inside the viewport
