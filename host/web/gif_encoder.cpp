@@ -7,13 +7,13 @@
 
 #include "host/image/gif_file.h"
 
-// The encoder's state, under the name the header declares.
-struct GifFileType {
-  morvane::host::OutputFile* out = nullptr;
+namespace morvane::host {
+
+struct GifWriter::Encoder {
+  OutputFile* out = nullptr;
   std::vector<unsigned char> bytes;  // written to `out` frame by frame
 };
 
-namespace morvane::host {
 namespace {
 
 constexpr int kMinCodeSize = 4;  // sixteen colours
@@ -98,10 +98,10 @@ void EncodeLzw(const std::vector<std::uint8_t>& pixels, std::vector<unsigned cha
 }
 
 // Hands the bytes so far to the file; false when it refuses them.
-bool Flush(GifFileType& gif, std::string& error) {
+bool Flush(OutputFile& out, std::vector<unsigned char>& bytes, std::string& error) {
   if (!error.empty()) return false;
-  const bool written = gif.bytes.empty() || gif.out->Write(gif.bytes.data(), gif.bytes.size());
-  gif.bytes.clear();
+  const bool written = bytes.empty() || out.Write(bytes.data(), bytes.size());
+  bytes.clear();
   if (!written) error = "Write failed";
   return written;
 }
@@ -109,14 +109,14 @@ bool Flush(GifFileType& gif, std::string& error) {
 }  // namespace
 
 GifWriter::~GifWriter() {
-  delete gif_;
+  delete encoder_;
 }
 
 bool GifWriter::Begin(OutputFile& out, int width, int height, const Palette& palette,
                       int delay_cs) {
-  gif_ = new GifFileType{&out, {}};
+  encoder_ = new Encoder{&out, {}};
   delay_cs_ = delay_cs;
-  std::vector<unsigned char>& b = gif_->bytes;
+  std::vector<unsigned char>& b = encoder_->bytes;
   b = {'G', 'I', 'F', '8', '9', 'a'};
   Put16(b, width);
   Put16(b, height);
@@ -126,12 +126,12 @@ bool GifWriter::Begin(OutputFile& out, int width, int height, const Palette& pal
   b.insert(b.end(), {0x21, 0xFF, 11});
   b.insert(b.end(), kLoopId, kLoopId + 11);
   b.insert(b.end(), {3, 1, 0, 0, 0});  // loop for ever
-  return Flush(*gif_, error_);
+  return Flush(*encoder_->out, encoder_->bytes, error_);
 }
 
 bool GifWriter::AddFrame(const IndexedImage& canvas, Rect rect) {
-  if (gif_ == nullptr) return false;
-  std::vector<unsigned char>& b = gif_->bytes;
+  if (encoder_ == nullptr) return false;
+  std::vector<unsigned char>& b = encoder_->bytes;
   b.insert(b.end(), {0x21, 0xF9, 4, 0x04});  // drawn over by the next frame
   Put16(b, delay_cs_);
   b.insert(b.end(), {0, 0});
@@ -149,15 +149,15 @@ bool GifWriter::AddFrame(const IndexedImage& canvas, Rect rect) {
   }
   EncodeLzw(pixels, b);
   ++frames_;
-  return Flush(*gif_, error_);
+  return Flush(*encoder_->out, encoder_->bytes, error_);
 }
 
 bool GifWriter::End() {
-  if (gif_ == nullptr) return false;
-  gif_->bytes.push_back(0x3B);
-  const bool written = Flush(*gif_, error_);
-  delete gif_;
-  gif_ = nullptr;
+  if (encoder_ == nullptr) return false;
+  encoder_->bytes.push_back(0x3B);
+  const bool written = Flush(*encoder_->out, encoder_->bytes, error_);
+  delete encoder_;
+  encoder_ = nullptr;
   return written;
 }
 
