@@ -220,7 +220,6 @@
     if (!page.running) return;
     sendKey(USAGE_PAUSE, true, ctrl ? MOD_CTRL : 0);
     sendKey(USAGE_PAUSE, false, ctrl ? MOD_CTRL : 0);
-    main.focus();
   }
 
   function run() {
@@ -258,17 +257,23 @@
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: function () {
       M = window.Module;
-      document.getElementById("slower").addEventListener("click", () => stepPace(-1));
-      document.getElementById("faster").addEventListener("click", () => stepPace(+1));
+      // A control used with the mouse gives the keyboard back to the picture.
+      const control = (id, action) => document.getElementById(id).addEventListener("click", () => {
+        action();
+        if (page.running) main.focus();
+      });
+      control("slower", () => stepPace(-1));
+      control("faster", () => stepPace(+1));
       paceSelect.addEventListener("change", () => {
         M._morvane_pace_select(Number(paceSelect.value));
         showPace();
+        main.focus();
       });
-      aspectButton.addEventListener("click", toggleAspect);
-      document.getElementById("save").addEventListener("click", savePictures);
-      document.getElementById("break").addEventListener("click", () => pressPause(true));
-      document.getElementById("pause").addEventListener("click", () => pressPause(false));
-      document.getElementById("fullscreen").addEventListener("click", toggleFullScreen);
+      control("aspect", toggleAspect);
+      control("save", savePictures);
+      control("break", () => pressPause(true));
+      control("pause", () => pressPause(false));
+      control("fullscreen", toggleFullScreen);
       againButton.addEventListener("click", run);
       main.addEventListener("keydown", (e) => onKey(e, true));
       main.addEventListener("keyup", (e) => onKey(e, false));
