@@ -11,18 +11,16 @@
 EM_JS(double, PageNow_ms, (), { return performance.now(); });
 EM_JS(void, PageChanged, (), { Module.morvanePage.changed(); });
 EM_JS(void, PageConsoleOut, (int c), { Module.morvanePage.consoleOut(c); });
-// Suspends the program until a key event reaches the page or timeout_ms pass.
-EM_JS(void, PageWaitForInput, (int timeout_ms), {
+// Suspends the program until a key event reaches the page: no timer runs meanwhile. (Keys reach
+// the program only while it is suspended, so none can come between its look and this wait.)
+EM_JS(void, PageWaitForInput, (), {
   Asyncify.handleSleep(function(wakeUp) {
-    var timer = 0;
     var wake = function() {
       if (Module.morvaneWakeInput !== wake) return;
       Module.morvaneWakeInput = null;
-      clearTimeout(timer);
       wakeUp();
     };
     Module.morvaneWakeInput = wake;
-    timer = setTimeout(wake, timeout_ms);
   });
 });
 // clang-format on
@@ -30,7 +28,6 @@ EM_JS(void, PageWaitForInput, (int timeout_ms), {
 namespace morvane::host {
 namespace {
 
-constexpr int kInputWait_ms = 1000;  // the frame looks at its flags again after each wait
 constexpr unsigned kBusyPause_ms = 200;
 
 }  // namespace
@@ -56,7 +53,7 @@ std::uint64_t PageHost::PlotBudgetSpent() {
 
 void PageHost::WaitForKeyboardEvent() {
   PageChanged();
-  PageWaitForInput(kInputWait_ms);
+  PageWaitForInput();
 }
 
 void PageHost::BusyPause() {
@@ -68,7 +65,7 @@ void PageHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
   PageChanged();
   while (cancel.load(std::memory_order_acquire) == 0) {
     if (keyboard_.typeAhead().Take()) return;
-    PageWaitForInput(kInputWait_ms);
+    PageWaitForInput();
   }
 }
 
