@@ -32,14 +32,6 @@ constexpr unsigned kBusyPause_ms = 200;
 
 }  // namespace
 
-std::string PageTitle(const PacePreset& preset) {
-  std::string title = kPageTitle;
-  title += " - ";
-  title += preset.name;
-  if (preset.pointsPerSecond != 0) title += " points/s";
-  return title;
-}
-
 std::uint64_t PageHost::PlotBudgetSpent() {
   PageChanged();
   const WebPacer::Wait wait = pacer_.Spent(PageNow_ms());

@@ -17,11 +17,6 @@
 
 namespace morvane::host {
 
-inline constexpr const char* kPageTitle = "Morvane";
-
-// "Morvane - 6000 points/s", "Morvane - max": as the window's title.
-std::string PageTitle(const PacePreset& preset);
-
 class PageHost final : public WasmHost, public display::Screen {
  public:
   PageHost() : WasmHost(true) {}

@@ -2,6 +2,14 @@
 
 namespace morvane::host {
 
+std::string PageTitle(const PacePreset& preset) {
+  std::string title = kPageTitle;
+  title += " - ";
+  title += preset.name;
+  if (preset.pointsPerSecond != 0) title += " points/s";
+  return title;
+}
+
 WebPacer::Wait WebPacer::Spent(double nowMs) {
   const std::uint64_t rate = kPacePresets[index_].pointsPerSecond;
   plottedTotal_ += lastBatch_;

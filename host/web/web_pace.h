@@ -5,10 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "host/sdl/pace.h"
 
 namespace morvane::host {
+
+inline constexpr const char* kPageTitle = "Morvane";
+
+// "Morvane - 6000 points/s", "Morvane - max": as the window's title.
+std::string PageTitle(const PacePreset& preset);
 
 class WebPacer {
  public:
