@@ -73,7 +73,7 @@ void PageHost::RestoreDisplay() {
 void PageHost::OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifiers) {
   const ScanSequence codes =
       translator_.Translate(static_cast<SDL_Scancode>(usage), pressed, sdlModifiers);
-  for (const ScanByte& byte : codes) keyboard_.OnScanByte(byte);
+  for (const std::uint8_t code : codes) keyboard_.OnScanCode(code);
 }
 
 bool PagePicture::Update(const display::Surface& surface, bool force) {
