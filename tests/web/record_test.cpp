@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,6 +187,24 @@ TEST(WebRecord, HelpAndErrorsAsTheDesktopTool) {
     EXPECT_EQ(web.out, desktop.out);
     EXPECT_EQ(web.err, desktop.err);
   }
+}
+
+// The reports' addresses come from return addresses: the same in every run of one build, and
+// different for two failing call sites in one program.
+TEST(WebRecord, ReportAddressesNameTheirCallSites) {
+  const std::string tool = std::string(MORVANE_NODE) + " " + MORVANE_WEB_REPORT_ADDRESS;
+  const Outcome first = RunTool(tool, "", "web-address");
+  const Outcome again = RunTool(tool, "", "web-address");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.out, again.out);
+  const std::regex report(
+      "\\r\\nIllegal function call in line 10 of module MORVANE  at address "
+      "1000:([0-9A-F]{4})\\r\\n"
+      "\\r\\nIllegal function call in line 20 of module MORVANE  at address "
+      "1000:([0-9A-F]{4})\\r\\n");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(first.out, match, report)) << first.out;
+  EXPECT_NE(match[1].str(), match[2].str());
 }
 
 }  // namespace
