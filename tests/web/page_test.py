@@ -121,17 +121,36 @@ class Page(unittest.TestCase):
         first = self.digest()
         self.browser.wait_for(f"__probe.digest() !== {first}", timeout=5, what="a change")
 
-    def test_3_pause_holds_the_picture_and_a_letter_resumes(self):
-        self.browser.key("Pause", "Pause", 19)
+    def assert_held(self):
         time.sleep(0.4)
         held = self.digest()
+        plotted = self.evaluate("Module._morvane_points_plotted()")
         time.sleep(0.8)
         self.assertEqual(self.digest(), held)
-        plotted = self.evaluate("Module._morvane_points_plotted()")
-        time.sleep(0.3)
         self.assertEqual(self.evaluate("Module._morvane_points_plotted()"), plotted)
-        self.browser.key("KeyA", "a", 65)
-        self.browser.wait_for(f"__probe.digest() !== {held}", timeout=5, what="the walk again")
+        return held
+
+    def test_3_pause_holds_the_picture_and_a_letter_resumes(self):
+        b = self.browser
+        pause_keys = [
+            ("Pause", lambda: b.key("Pause", "Pause", 19)),
+            ("Ctrl+Num Lock", lambda: b.chord("Control", "NumLock", "NumLock", 144)),
+            ("Ctrl+F10", lambda: b.chord("Control", "F10", "F10", 121)),
+        ]
+        for name, press in pause_keys:
+            with self.subTest(name):
+                press()
+                held = self.assert_held()
+                b.key("KeyA", "a", 65)
+                b.wait_for(f"__probe.digest() !== {held}", timeout=5, what="the walk again")
+
+    def test_3_keys_reach_the_walk_only_through_the_picture(self):
+        b = self.browser
+        self.evaluate("document.getElementById('pace').focus(); true")
+        b.key("Pause", "Pause", 19)
+        moving = self.digest()
+        b.wait_for(f"__probe.digest() !== {moving}", timeout=5, what="the walk going on")
+        self.evaluate("document.getElementById('main').focus(); true")
 
     def test_4_the_title_shows_the_pace(self):
         b = self.browser
@@ -167,22 +186,33 @@ class Page(unittest.TestCase):
 
     def test_6_break_draws_the_report_and_a_key_ends_the_run(self):
         b = self.browser
-        b.chord("Control", "Pause", "Pause", 19)
-        b.wait_for("morvanePage.console === '*Break*\\r\\nHit any key to return to system'",
-                   timeout=5, what="the report and the prompt")
-        # "*Break*" in the first text row, the prompt in the second, light grey on the picture.
-        b.wait_for("__probe.greyInRows(0, 14) > 20 && __probe.greyInRows(14, 28) > 100",
-                   timeout=5, what="the text on the picture")
-        time.sleep(0.3)
-        self.assertEqual(self.evaluate("document.body.dataset.state"), "running")
-        b.key("KeyQ", "q", 81)
-        b.wait_for("document.body.dataset.state === 'ended'", timeout=5, what="the end of the run")
-        self.assertEqual(self.evaluate("document.body.dataset.exitCode"), "0")
-        self.assertFalse(self.evaluate("document.getElementById('again').hidden"))
-        self.evaluate("document.getElementById('again').click()")
-        b.wait_for("document.body.dataset.state === 'running'", timeout=5, what="a new run")
-        b.wait_for(f"__probe.rasterPixel({SEED[0]}, {SEED[1]}).join() === '255,255,255'",
-                   timeout=5, what="the seed point of the new run")
+        break_keys = [
+            ("Ctrl+Pause", lambda: b.chord("Control", "Pause", "Pause", 19)),
+            ("Ctrl+Scroll Lock", lambda: b.chord("Control", "ScrollLock", "ScrollLock", 145)),
+            ("Ctrl+F9", lambda: b.chord("Control", "F9", "F9", 120)),
+        ]
+        for name, press in break_keys:
+            with self.subTest(name):
+                press()
+                b.wait_for("morvanePage.console === "
+                           "'*Break*\\r\\nHit any key to return to system'",
+                           timeout=5, what="the report and the prompt")
+                # "*Break*" in the first text row, the prompt in the second, light grey on the
+                # picture.
+                b.wait_for("__probe.greyInRows(0, 14) > 20 && __probe.greyInRows(14, 28) > 100",
+                           timeout=5, what="the text on the picture")
+                time.sleep(0.3)
+                self.assertEqual(self.evaluate("document.body.dataset.state"), "running")
+                b.key("KeyQ", "q", 81)
+                b.wait_for("document.body.dataset.state === 'ended'", timeout=5,
+                           what="the end of the run")
+                self.assertEqual(self.evaluate("document.body.dataset.exitCode"), "0")
+                self.assertFalse(self.evaluate("document.getElementById('again').hidden"))
+                self.evaluate("document.getElementById('again').click()")
+                b.wait_for("document.body.dataset.state === 'running'", timeout=5,
+                           what="a new run")
+                b.wait_for(f"__probe.rasterPixel({SEED[0]}, {SEED[1]}).join() === '255,255,255'",
+                           timeout=5, what="the seed point of the new run")
 
 
 def main():
