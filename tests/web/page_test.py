@@ -2,11 +2,16 @@
 """The page in a real browser: headless chromium loads it from the local server, keys are sent
 over the DevTools protocol, and the canvas's pixels are read back."""
 import argparse
+import glob
 import os
+import shutil
+import struct
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -67,6 +72,36 @@ PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
 SEED = (199, 175)  # world (0, 0) through the window
 
 
+def read_png(path):
+    """Width, height, palette and indices of a 4-bit palette PNG without filters."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat, palette = 8, b"", []
+    while at < len(data):
+        size, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + size]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (4, 3), path
+        elif kind == b"PLTE":
+            palette = [int.from_bytes(body[i:i + 3], "big") for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + size
+    raw = zlib.decompress(idat)
+    stride = (width + 1) // 2 + 1
+    indices = bytearray()
+    for row in range(height):
+        line = raw[row * stride:(row + 1) * stride]
+        assert line[0] == 0, "filter"
+        pixels = bytearray()
+        for byte in line[1:]:
+            pixels += bytes((byte >> 4, byte & 15))
+        indices += pixels[:width]
+    return width, height, palette, bytes(indices)
+
+
 class Page(unittest.TestCase):
     """One page, one run after another: the tests follow each other in name order."""
 
@@ -104,6 +139,7 @@ class Page(unittest.TestCase):
         cls.browser.close()
         cls.server.terminate()
         cls.server.wait(timeout=10)
+        cls.server.stdout.close()
 
     def evaluate(self, expression):
         return self.browser.evaluate(expression)
@@ -213,6 +249,46 @@ class Page(unittest.TestCase):
                            what="a new run")
                 b.wait_for(f"__probe.rasterPixel({SEED[0]}, {SEED[1]}).join() === '255,255,255'",
                            timeout=5, what="the seed point of the new run")
+
+
+    def test_7_save_picture_downloads_the_exact_pngs(self):
+        b = self.browser
+        folder = tempfile.mkdtemp(prefix="morvane-downloads-")
+        try:
+            b.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder},
+                   session=False)
+            b.key("Pause", "Pause", 19)
+            self.assert_held()
+            raster = bytes.fromhex(self.evaluate("""(() => {
+              const at = Module._morvane_picture(1), px = Module.HEAPU8, hex = [];
+              for (let i = at; i < at + 640 * 350 * 4; i += 4) {
+                hex.push(PALETTE.indexOf((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]).toString(16).padStart(2, "0"));
+              }
+              return hex.join("");
+            })()"""))
+            self.evaluate("document.getElementById('save').click(); true")
+            deadline = time.monotonic() + 10
+            while len(glob.glob(os.path.join(folder, "morvane-*.png"))) < 2:
+                self.assertLess(time.monotonic(), deadline, "the two downloads")
+                time.sleep(0.1)
+            exact = [p for p in glob.glob(os.path.join(folder, "*.png")) if "-4x3" not in p]
+            scaled = glob.glob(os.path.join(folder, "*-4x3.png"))
+            self.assertEqual((len(exact), len(scaled)), (1, 1))
+            self.assertRegex(os.path.basename(exact[0]),
+                             r"^morvane-\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d\.png$")
+            width, height, palette, indices = read_png(exact[0])
+            self.assertEqual((width, height), (640, 350))
+            self.assertEqual(palette, PALETTE)
+            self.assertEqual(indices, raster)
+            width, height, _, stretched = read_png(scaled[0])
+            self.assertEqual((width, height), (640, 480))
+            for row in range(480):  # each row the source row nearest its centre
+                source = (2 * row + 1) * 350 // 960
+                self.assertEqual(stretched[row * 640:(row + 1) * 640],
+                                 raster[source * 640:(source + 1) * 640])
+            b.key("KeyA", "a", 65)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
