@@ -1,5 +1,5 @@
-// EncodePng without libpng: a 4-bit palette PNG whose image data is a zlib stream of stored
-// (uncompressed) deflate blocks, with its CRC-32 and Adler-32 checksums.
+// EncodePng without libpng: 4-bit palette and 8-bit RGB PNG files whose image data is a zlib
+// stream of stored (uncompressed) deflate blocks, with its CRC-32 and Adler-32 checksums.
 #include <array>
 #include <cstdint>
 
@@ -86,6 +86,21 @@ std::vector<unsigned char> StoredZlib(const std::vector<unsigned char>& raw) {
   return z;
 }
 
+void PutHeader(std::vector<unsigned char>& png, int width, int height, unsigned char depth,
+               unsigned char colourType) {
+  png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<unsigned char> header;
+  PutBigEndian(header, static_cast<std::uint32_t>(width));
+  PutBigEndian(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {depth, colourType, 0, 0, 0});  // no interlace
+  PutChunk(png, "IHDR", header);
+}
+
+void PutImage(std::vector<unsigned char>& png, const std::vector<unsigned char>& rows) {
+  PutChunk(png, "IDAT", StoredZlib(rows));
+  PutChunk(png, "IEND", {});
+}
+
 }  // namespace
 
 bool EncodePng(const IndexedImage& image, const Palette& palette, std::vector<unsigned char>& png,
@@ -96,17 +111,30 @@ bool EncodePng(const IndexedImage& image, const Palette& palette, std::vector<un
     error = "PNG: empty or inconsistent image";
     return false;
   }
-  png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<unsigned char> header;
-  PutBigEndian(header, static_cast<std::uint32_t>(image.width));
-  PutBigEndian(header, static_cast<std::uint32_t>(image.height));
-  header.insert(header.end(), {4, 3, 0, 0, 0});  // 4 bits a pixel, palette, no interlace
-  PutChunk(png, "IHDR", header);
+  PutHeader(png, image.width, image.height, 4, 3);  // 4 bits a pixel, palette
   std::vector<unsigned char> colours;
   for (const display::Rgb& c : palette) colours.insert(colours.end(), {c.r, c.g, c.b});
   PutChunk(png, "PLTE", colours);
-  PutChunk(png, "IDAT", StoredZlib(PackedRows(image)));
-  PutChunk(png, "IEND", {});
+  PutImage(png, PackedRows(image));
+  return true;
+}
+
+bool EncodePng(const RgbImage& image, std::vector<unsigned char>& png, std::string& error) {
+  const std::size_t rowBytes = 3 * static_cast<std::size_t>(image.width);
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() != rowBytes * static_cast<std::size_t>(image.height)) {
+    error = "PNG: empty or inconsistent image";
+    return false;
+  }
+  PutHeader(png, image.width, image.height, 8, 2);  // 8 bits a channel, RGB
+  std::vector<unsigned char> rows;
+  rows.reserve((rowBytes + 1) * static_cast<std::size_t>(image.height));
+  for (std::size_t row = 0; row < static_cast<std::size_t>(image.height); ++row) {
+    rows.push_back(0);
+    const auto from = image.rgb.begin() + static_cast<std::ptrdiff_t>(row * rowBytes);
+    rows.insert(rows.end(), from, from + static_cast<std::ptrdiff_t>(rowBytes));
+  }
+  PutImage(png, rows);
   return true;
 }
 

@@ -60,10 +60,34 @@ TEST(WebPngEncoder, DecodesToThePixelsAndPaletteExactly) {
   }
 }
 
+TEST(WebPngEncoder, RgbDecodesToTheBytesExactly) {
+  for (const int width : {1, 3, 640}) {
+    SCOPED_TRACE(width);
+    RgbImage image(width, 414);
+    std::mt19937 random(5u);
+    for (auto& byte : image.rgb) byte = static_cast<std::uint8_t>(random());
+    std::vector<unsigned char> png;
+    std::string error;
+    ASSERT_TRUE(EncodePng(image, png, error)) << error;
+    const std::string path = kDir + "/web-encoder-rgb.png";
+    WriteAll(path, png);
+    record::testing::DecodedPng decoded;
+    ASSERT_TRUE(record::testing::DecodePng(path, decoded, error)) << error;
+    EXPECT_EQ(decoded.width, width);
+    EXPECT_EQ(decoded.height, 414);
+    EXPECT_EQ(decoded.colourType, 2);  // RGB
+    EXPECT_EQ(decoded.bitDepth, 8);
+    EXPECT_EQ(decoded.indices, image.rgb);  // the rows' bytes as read
+  }
+}
+
 TEST(WebPngEncoder, RefusesAnEmptyImage) {
   std::vector<unsigned char> png;
   std::string error;
   EXPECT_FALSE(EncodePng(IndexedImage(0, 0), ScreenPalette(), png, error));
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_FALSE(EncodePng(RgbImage(0, 3), png, error));
   EXPECT_FALSE(error.empty());
 }
 

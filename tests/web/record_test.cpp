@@ -148,7 +148,8 @@ TEST(WebRecord, WritesTheDesktopToolsFiles) {
     const std::string base = kDir + "/" + tag;
     return "--steps 20000 --clock 23:59:58.00 --reads-per-tick 3 --tick-cs 7 --trace " + base +
            ".txt --png " + base + ".png --scale 4:3 --gif " + base +
-           ".gif --frame-every 5000 --frame-ms 30";
+           ".gif --frame-every 5000 --frame-ms 30 --stats " + base + ".json --heatmap " + base +
+           "-heat.png";
   };
   const Outcome web = RunTool(kWeb, flags("web-files"), "web-files");
   const Outcome desktop = RunTool(kDesktop, flags("desktop-files"), "desktop-files");
@@ -158,6 +159,16 @@ TEST(WebRecord, WritesTheDesktopToolsFiles) {
   EXPECT_EQ(ReadFile(kDir + "/web-files.txt"), ReadFile(kDir + "/desktop-files.txt"));
   EXPECT_EQ(PngIndices(kDir + "/web-files.png"), PngIndices(kDir + "/desktop-files.png"));
   EXPECT_EQ(PngIndices(kDir + "/web-files-4x3.png"), PngIndices(kDir + "/desktop-files-4x3.png"));
+  EXPECT_EQ(ReadFile(kDir + "/web-files.json"), ReadFile(kDir + "/desktop-files.json"));
+  testing::DecodedPng webHeat;
+  testing::DecodedPng desktopHeat;
+  std::string error;
+  ASSERT_TRUE(testing::DecodePng(kDir + "/web-files-heat.png", webHeat, error)) << error;
+  ASSERT_TRUE(testing::DecodePng(kDir + "/desktop-files-heat.png", desktopHeat, error)) << error;
+  EXPECT_EQ(webHeat.colourType, desktopHeat.colourType);
+  EXPECT_EQ(webHeat.width, desktopHeat.width);
+  EXPECT_EQ(webHeat.height, desktopHeat.height);
+  EXPECT_TRUE(webHeat.indices == desktopHeat.indices);
   const GifSummary webGif = ReadGif(kDir + "/web-files.gif");
   const GifSummary desktopGif = ReadGif(kDir + "/desktop-files.gif");
   EXPECT_EQ(webGif.width, 640);
