@@ -266,7 +266,7 @@ class Page(unittest.TestCase):
               }
               return hex.join("");
             })()"""))
-            self.evaluate("document.getElementById('save').click(); true")
+            b.chord("Control", "F5", "F5", 116)  # the page's key, as the window's
             deadline = time.monotonic() + 10
             while len(glob.glob(os.path.join(folder, "morvane-*.png"))) < 2:
                 self.assertLess(time.monotonic(), deadline, "the two downloads")
