@@ -237,11 +237,11 @@ class Surface {
   // rounded integer in the low bits of the 64-bit significand (two's complement for negative
   // values), exact for |value| < 2^62; the rounding is the current mode's, to nearest with ties to
   // even. Beyond 2^62 the low 16 bits are not those of the rounded value; no walker comes near it.
-  // Where long double is not the 64-bit-significand format, the rounding is nearbyint's, in the
-  // same mode, and the reduction a remainder.
   static std::int16_t Round16(long double value) {
     if constexpr (std::numeric_limits<long double>::digits != 64) {
-      const long double low = std::fmod(std::nearbyint(value), 65536.0L);  // exact
+      // Not the x87 format (binary128 on aarch64 and WebAssembly): the rounded integer, reduced
+      // by an exact remainder.
+      const long double low = std::fmod(std::nearbyint(value), 65536.0L);
       return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int32_t>(low)));
     }
     const long double shifted = value + 0x1.8p63L;
