@@ -102,6 +102,7 @@ void InstallUnlessIgnored(int signal, void (*handler)(int), struct sigaction& sa
 frame::TrapKind KindOf(int code) {
   switch (code) {
     case FPE_INTDIV:
+      return frame::TrapKind::kIntegerDivide;
     case FPE_FLTDIV:
       return frame::TrapKind::kDivideByZero;
     default:  // FPE_FLTINV, FPE_FLTOVF, FPE_INTOVF; the others stay masked
@@ -189,6 +190,21 @@ bool OutputReady(int fd) {
   }
 }
 
+// SIGFPE is the processor's divide trap and the floating-point traps alike: start-up takes it over
+// before the floating-point set-up, and the run's traps take it over again. Only x86-64 raises it
+// (its divide error, the x87 and SSE exceptions); elsewhere divisions and floating-point operations
+// never trap, and SIGFPE is left alone.
+constexpr bool kArithmeticTraps = HasX87();
+
+void InstallTrapHandler(struct sigaction& saved) {
+  if (!kArithmeticTraps) return;
+  struct sigaction action {};
+  action.sa_sigaction = OnFloatingPointTrap;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  sigaction(SIGFPE, &action, &saved);
+}
+
 }  // namespace
 
 frame::HostVersion ParseKernelRelease(const char* release) {
@@ -247,17 +263,18 @@ void PosixHost::ShutDownFloatingPoint() {
   LoadFloatingPointControl(savedFloatingPoint_);
 }
 
+void PosixHost::TakeDivideTrap() {
+  InstallTrapHandler(savedDivideTrap_);
+}
+
+void PosixHost::GiveBackDivideTrap() {
+  if (kArithmeticTraps) sigaction(SIGFPE, &savedDivideTrap_, nullptr);
+}
+
 void PosixHost::InstallTraps(frame::Frame& frame) {
   gTerminationSignal.store(0, std::memory_order_relaxed);
   gFrame.store(&frame, std::memory_order_release);
-  // Only the x87 and SSE units trap; elsewhere no floating-point operation raises SIGFPE.
-  if (HasX87()) {
-    struct sigaction action {};
-    action.sa_sigaction = OnFloatingPointTrap;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO;
-    sigaction(SIGFPE, &action, &savedFloatingPointTrap_);
-  }
+  InstallTrapHandler(savedFloatingPointTrap_);
   InstallUnlessIgnored(SIGTERM, OnTerminationSignal, savedTerminate_);
   InstallUnlessIgnored(SIGHUP, OnTerminationSignal, savedHangUp_);
   InstallUnlessIgnored(SIGQUIT, OnTerminationSignal, savedQuit_);
@@ -267,7 +284,7 @@ void PosixHost::RemoveTraps() {
   sigaction(SIGQUIT, &savedQuit_, nullptr);
   sigaction(SIGHUP, &savedHangUp_, nullptr);
   sigaction(SIGTERM, &savedTerminate_, nullptr);
-  if (HasX87()) sigaction(SIGFPE, &savedFloatingPointTrap_, nullptr);
+  if (kArithmeticTraps) sigaction(SIGFPE, &savedFloatingPointTrap_, nullptr);
   gFrame.store(nullptr, std::memory_order_release);
 }
 

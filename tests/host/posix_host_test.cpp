@@ -96,7 +96,7 @@ void RoundingToNearestInForce(void* context) {
 }
 
 constexpr const char* kNoTraps =
-    "no x87 or SSE unit: no floating-point operation traps on this processor";
+    "no arithmetic traps on this processor: its divisions and floating point never raise SIGFPE";
 
 // Standard output into a pipe that the test reads; the console counts as redirected.
 class PosixHostTest : public ::testing::Test {
@@ -179,6 +179,61 @@ TEST_F(PosixHostTest, TrapAddressIsStableForOneSiteAndDiffersBetweenSites) {
   const std::string address = " at address 1000:";
   const std::size_t position = reports[0].find(address) + address.size();
   EXPECT_NE(reports[0].substr(position, 4), reports[2].substr(position + 1, 4));
+}
+
+// The processor's divide error, as an integer division by zero raises it (x86-64 only: elsewhere
+// an integer division by zero does not trap, and the tests below skip).
+void IntegerDivideByZero() {
+#if defined(__x86_64__)
+  std::uint32_t low = 1;
+  std::uint32_t high = 0;
+  const std::uint32_t divisor = 0;
+  asm volatile("divl %2" : "+a"(low), "+d"(high) : "r"(divisor));
+#endif
+}
+
+// A divide error during start-up, after the floating-point set-up, before the run's traps.
+class DivideErrorInStartUp : public PosixHost {
+ public:
+  using PosixHost::PosixHost;
+  void InstallTraps(frame::Frame& frame) override {
+    IntegerDivideByZero();
+    PosixHost::InstallTraps(frame);
+  }
+};
+
+TEST_F(PosixHostTest, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
+  if (!HasX87()) GTEST_SKIP() << kNoTraps;
+  struct sigaction before {};
+  sigaction(SIGFPE, nullptr, &before);
+  const std::uint16_t controlWord = CurrentControlWord();
+  bool ran = false;
+  {
+    DivideErrorInStartUp host(PosixHostOptions{true, 0, pipe_[1]});
+    OpenScreen screen;
+    auto surface = std::make_unique<display::Surface>(screen);
+    frame::Frame frame(host, *surface);
+    auto program = [](void* context) { *static_cast<bool*>(context) = true; };
+    EXPECT_EQ(frame.StartUp(program, &ran), 255);
+  }
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(Output(), "\r\nrun-time error R6003\r\n- integer divide by 0\r\n");
+  struct sigaction after {};
+  sigaction(SIGFPE, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler) << "the divide trap given back";
+  EXPECT_EQ(CurrentControlWord(), controlWord) << "floating point given back";
+}
+
+TEST_F(PosixHostTest, DivideErrorInTheWalkIsDivisionByZero) {
+  if (!HasX87()) GTEST_SKIP() << kNoTraps;
+  auto program = [](void* context) {
+    frame::Frame& f = *static_cast<Program*>(context)->frame;
+    f.Check(10);
+    f.Check(120);
+    IntegerDivideByZero();
+  };
+  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(WithoutAddress(Output()), "\r\nDivision by zero in line 120 of module MORVANE ");
 }
 
 TEST_F(PosixHostTest, FloatingPointSetUpOnTheProgramThreadAndGivenBack) {
