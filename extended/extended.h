@@ -74,8 +74,16 @@ class Extended {
   std::uint64_t significand_ = 0;
 };
 
-// The cosine and the sine of a binary32 angle in [0, 6.2832), to a 64-bit significand.
+// The cosine and the sine of a binary32 angle in [0, 6.2832), to a 64-bit significand, correctly
+// rounded (inexact except at 0). Negative angles above -8 and angles below 8 are computed the
+// same way; a NaN gives itself, quieted, and an infinity or any other angle is invalid.
 Extended Cos(float angle);
 Extended Sin(float angle);
+// Both of one angle, for the cost of about one.
+struct CosSinPair {
+  Extended cos;
+  Extended sin;
+};
+CosSinPair CosSin(float angle);
 
 }  // namespace morvane::extended
