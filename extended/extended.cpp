@@ -194,12 +194,12 @@ namespace {
 
 // Rounds to a binary format of `precision` bits and the given exponent range, as the x87's
 // store does; returns the sign-less bit pattern.
-template <typename Bits>
-Bits Narrow(const Extended& e, int precision, std::int32_t maxExponent, Bits& sign) {
+template <typename Bits, int precision, std::int32_t maxExponent>
+Bits Narrow(const Extended& e, Bits& sign) {
   constexpr int kWidth = sizeof(Bits) * 8;
-  const int fractionBits = precision - 1;
-  const Bits exponentOnes = static_cast<Bits>((Bits{1} << (kWidth - 1 - fractionBits)) - 1);
-  const Bits infinity = static_cast<Bits>(exponentOnes << fractionBits);
+  constexpr int fractionBits = precision - 1;
+  constexpr Bits exponentOnes = static_cast<Bits>((Bits{1} << (kWidth - 1 - fractionBits)) - 1);
+  constexpr Bits infinity = static_cast<Bits>(exponentOnes << fractionBits);
   const Unpacked u = internal::Unpack(e);
   sign = static_cast<Bits>(Bits{u.negative ? 1u : 0u} << (kWidth - 1));
   switch (u.kind) {
@@ -220,9 +220,9 @@ Bits Narrow(const Extended& e, int precision, std::int32_t maxExponent, Bits& si
     case Kind::kFinite:
       break;
   }
-  const std::int32_t minExponent = 2 - (std::int32_t{1} << (kWidth - 2 - fractionBits));
-  const internal::Rounded r = internal::Round(u.exponent, U128{u.significand} << 64, false,
-                                              precision, minExponent, maxExponent);
+  constexpr std::int32_t minExponent = 2 - (std::int32_t{1} << (kWidth - 2 - fractionBits));
+  const internal::Rounded r = internal::Round<precision, minExponent, maxExponent>(
+      u.exponent, U128{u.significand} << 64, false);
   internal::Raise(r.flags);  // a store flags no denormal operand
   if (r.overflow) return infinity;
   const Bits fractionMask = static_cast<Bits>((Bits{1} << fractionBits) - 1);
@@ -236,21 +236,40 @@ Bits Narrow(const Extended& e, int precision, std::int32_t maxExponent, Bits& si
 
 float Extended::ToFloat() const {
   std::uint32_t sign = 0;
-  const std::uint32_t magnitude = Narrow<std::uint32_t>(*this, 24, 127, sign);
+  const std::uint32_t magnitude = Narrow<std::uint32_t, 24, 127>(*this, sign);
   return std::bit_cast<float>(sign | magnitude);
 }
 
 double Extended::ToDouble() const {
   std::uint64_t sign = 0;
-  const std::uint64_t magnitude = Narrow<std::uint64_t>(*this, 53, 1023, sign);
+  const std::uint64_t magnitude = Narrow<std::uint64_t, 53, 1023>(*this, sign);
   return std::bit_cast<double>(sign | magnitude);
 }
 
 std::int16_t Extended::RoundToInt16() const {
   // 1.5 * 2^63 added puts the rounded integer in the sum's low significand bits (two's
   // complement for negative values) while |value| < 2^62.
-  const Extended shifted = *this + FromBits(false, internal::kBias + 63, 0xC000000000000000u);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(shifted.significand()));
+  constexpr Extended kShift = FromBits(false, internal::kBias + 63, 0xC000000000000000u);
+  const Unpacked u = internal::Unpack(*this);
+  if (u.kind == Kind::kZero) return 0;
+  if (u.kind != Kind::kFinite || u.exponent > 61) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((*this + kShift).significand()));
+  }
+  // The same sum's result directly: the value rounded to an integer, ties to even.
+  std::uint64_t rounded = 0;
+  bool inexact = true;
+  if (u.exponent >= -1) {
+    const int shift = 63 - u.exponent;  // 2 to 64
+    const U128 below = U128{u.significand} & ((U128{1} << shift) - 1);
+    const U128 half = U128{1} << (shift - 1);
+    rounded = static_cast<std::uint64_t>(U128{u.significand} >> shift);
+    inexact = below != 0;
+    if (below > half || (below == half && (rounded & 1) != 0)) ++rounded;
+  }
+  internal::Raise(
+      static_cast<std::uint8_t>((inexact ? kPrecision : 0) | (u.denormal ? kDenormal : 0)));
+  const auto low = static_cast<std::uint16_t>(rounded);
+  return static_cast<std::int16_t>(u.negative ? static_cast<std::uint16_t>(0u - low) : low);
 }
 
 Extended operator+(Extended a, Extended b) {

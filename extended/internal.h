@@ -94,12 +94,33 @@ struct Rounded {
 // normal exponents minExponent to maxExponent. Tininess is detected after rounding, as the x87
 // does: a result is tiny when, rounded with an unbounded exponent, it lies below the smallest
 // normal; underflow is flagged only for a tiny result that is also inexact.
-inline Rounded Round(std::int32_t exponent, U128 significand, bool sticky, int precision,
-                     std::int32_t minExponent, std::int32_t maxExponent) {
+template <int precision, std::int32_t minExponent, std::int32_t maxExponent>
+inline Rounded Round(std::int32_t exponent, U128 significand, bool sticky) {
   Rounded r;
   const bool belowNormal = exponent < minExponent;
-  std::int64_t dropped = 128 - precision;
-  if (belowNormal) dropped += static_cast<std::int64_t>(minExponent) - exponent;
+  if (!belowNormal) {
+    // The usual case, with shifts by constants.
+    constexpr int kDropped = 128 - precision;
+    U128 kept = significand >> kDropped;
+    const U128 below = significand & ((U128{1} << kDropped) - 1);
+    constexpr U128 kHalf = U128{1} << (kDropped - 1);
+    const bool inexact = below != 0 || sticky;
+    if (below > kHalf || (below == kHalf && (sticky || (kept & 1) != 0))) ++kept;
+    if (inexact) r.flags |= kPrecision;
+    if (kept >> precision != 0) {
+      kept >>= 1;
+      ++exponent;
+    }
+    if (exponent > maxExponent) {
+      r.overflow = true;
+      r.flags |= kOverflow | kPrecision;
+      return r;
+    }
+    r.exponent = exponent;
+    r.significand = static_cast<std::uint64_t>(kept);
+    return r;
+  }
+  const std::int64_t dropped = 128 - precision + static_cast<std::int64_t>(minExponent) - exponent;
   U128 kept = 0;
   bool half = false;
   bool rest = sticky;
@@ -119,20 +140,6 @@ inline Rounded Round(std::int32_t exponent, U128 significand, bool sticky, int p
   const bool inexact = half || rest;
   if (half && (rest || (kept & 1) != 0)) ++kept;
   if (inexact) r.flags |= kPrecision;
-  if (!belowNormal) {
-    if (kept >> precision != 0) {
-      kept >>= 1;
-      ++exponent;
-    }
-    if (exponent > maxExponent) {
-      r.overflow = true;
-      r.flags |= kOverflow | kPrecision;
-      return r;
-    }
-    r.exponent = exponent;
-    r.significand = static_cast<std::uint64_t>(kept);
-    return r;
-  }
   r.exponent = minExponent;
   r.significand = static_cast<std::uint64_t>(kept);
   if (inexact) {
@@ -165,8 +172,8 @@ inline Extended PackExtended(bool negative, const Rounded& r) {
 }
 
 inline Rounded RoundExtended(std::int32_t exponent, U128 significand, bool sticky) {
-  return Round(exponent, significand, sticky, kExtendedPrecision, kExtendedMinExponent,
-               kExtendedMaxExponent);
+  return Round<kExtendedPrecision, kExtendedMinExponent, kExtendedMaxExponent>(exponent,
+                                                                               significand, sticky);
 }
 
 // Adds an operation's flags to the thread's sticky flags and calls the handler for an unmasked

@@ -1,27 +1,29 @@
 // The cosine and sine of a binary32 angle, correctly rounded to a 64-bit significand.
 //
 // The angle is reduced by the nearest multiple k of pi/2 in 192-bit fixed point, r = x - k pi/2
-// with |r| <= pi/4, and sin r = r S(r^2), cos r = C(r^2) are summed by Horner's rule in Q1.127
-// fixed point (value * 2^127) from their Taylor series.
+// with |r| <= 0.7875. Below 1/128, sin r = r S(r^2) and cos r = C(r^2) from their Taylor
+// series, with r kept as a 128-bit significand and an exponent. Above it, r = j/64 + h with
+// |h| <= 1/128, and sin r, cos r follow from a table of sin(j/64), cos(j/64) and the series of
+// h. All is summed in Q1.127 fixed point (value * 2^127).
 //
 // Error bound, in units of 2^-127 (one unit: the last bit of a Q1.127 value):
 // - k = 0: r is the angle itself, exact. k >= 1: pi/2 is kept to 2^-188 (truncated), so k pi/2
 //   is within 4 * 2^-188 of its value; the 192-bit difference is exact; keeping its top 127 bits
 //   adds a relative 2^-126. Every binary32 angle below 8 lies at least 2^-30 from a multiple of
 //   pi/2 (the tests check it), so r's relative error is below 2^-125.9.
-// - u = r^2: one truncation in the product, one in the shift, and twice r's relative error times
-//   u <= 0.62: at most 5 units.
-// - Horner: t_n = c_n - u t_{n+1}; each coefficient 1/(2n+1)! or 1/(2n)! is truncated (1 unit),
-//   each product too (1 unit), so e_n <= 2 + 0.62 e_{n+1} + t_{n+1} * 5 units with
-//   t_{n+1} <= 1/2: e <= 4.5 / 0.38 < 12 units. The series stop after u^15/31! (sine) and u^16/32!
-//   (cosine); the first term left out is below 2^-134 at u = 0.62.
-// - sin r = r S: the product adds 1 unit and r's error 2^-125.9 relative, so at most 16 units in
-//   all; cos r has at most 12.
-// The results are at least 0.44 (r S with r in [0.5, 1) * 2^e and S >= 0.88) or 0.70 (C), so
-// moving their leading bit to bit 127 multiplies the error by at most 4: 64 units of the
-// normalized 128 bits, within trig::kErrorBound. A result whose low 64 bits lie further than that
-// from the halfway point rounds as the exact value does; the tests check that every binary32
-// angle in [0, 6.2832) does.
+// - The series: u = r^2 or h^2 is at most 2^-14, one truncation in the product and one in the
+//   shift. Horner's rule t_n = c_n - u t_{n+1} truncates each coefficient 1/(2n+1)! or 1/(2n)!
+//   (1 unit) and each product (1 unit); with u that small the errors do not grow: S and C are
+//   within 3 units. The first terms left out, u^7/15! and u^7/14!, are below 2^-134.
+// - r < 1/128: r S adds 1 unit and r's relative error, 6 units in all; C has 3.
+// - r >= 1/128: r in Q1.127 is within 2.7 units (a truncation and r's error), h too; h S within
+//   3.8 units; the table within 0.5 units; each of the two products of the angle-sum formulas
+//   within 5 units, so sin r and cos r are within 10 units.
+// Moving the leading bit of a result to bit 127 multiplies its error by at most 2^7 (sin r above
+// 1/128 at worst; cos r >= 0.70 and r S >= 0.49 by at most 2): 1280 units of the normalized 128
+// bits, within trig::kErrorBound. A result whose low 64 bits lie further than that from the
+// halfway point rounds as the exact value does; the tests check that every binary32 angle in
+// [0, 6.2832) does.
 #include "extended/trig.h"
 
 #include <array>
@@ -30,6 +32,7 @@
 
 #include "extended/extended.h"
 #include "extended/internal.h"
+#include "extended/trig_table.h"
 
 namespace morvane::extended {
 namespace trig {
@@ -38,12 +41,9 @@ namespace {
 using internal::U128;
 
 constexpr U128 kOne = U128{1} << 127;
-// pi/2 * 2^188, truncated: 189 bits as 128 high and 64 low.
-constexpr U128 kHalfPiHigh = (U128{0x1921fb54442d1846u} << 64) | 0x9898cc51701b839au;
-constexpr std::uint64_t kHalfPiLow = 0x252049c1114cf98eu;
 
 // (a * b) / 2^127 for Q1.127 values, truncated (within 1 unit below the exact product).
-U128 Multiply(U128 a, U128 b) {
+[[gnu::always_inline]] inline U128 Multiply(U128 a, U128 b) {
   const auto a1 = static_cast<std::uint64_t>(a >> 64);
   const auto a0 = static_cast<std::uint64_t>(a);
   const auto b1 = static_cast<std::uint64_t>(b >> 64);
@@ -69,30 +69,92 @@ constexpr std::array<U128, N> ReciprocalFactorials(unsigned first) {
 }
 
 // 1/(2n+1)! for the sine's S(u), 1/(2n)! for the cosine.
-constexpr std::array<U128, 16> kSineTerms = ReciprocalFactorials<16>(1);
-constexpr std::array<U128, 17> kCosineTerms = ReciprocalFactorials<17>(0);
+constexpr std::size_t kTerms = 7;
+constexpr std::array<U128, kTerms> kSineTerms = ReciprocalFactorials<kTerms>(1);
+constexpr std::array<U128, kTerms> kCosineTerms = ReciprocalFactorials<kTerms>(0);
 static_assert(kSineTerms[0] == kOne && kSineTerms[1] == kOne / 6);
 static_assert(kCosineTerms[0] == kOne && kCosineTerms[1] == kOne / 2);
 
 struct Result {
   Extended value;
-  std::uint64_t tieDistance = 0;
+  double margin = 0.0;
   std::uint8_t flags = 0;
 };
 
-// Rounds (value / 2^127) * 2^exponent, value > 0, to the 64-bit significand.
-Result RoundResult(bool negative, U128 value, std::int32_t exponent) {
+constexpr double kExact = 1e300;
+
+// Rounds (value / 2^127) * 2^exponent, value > 0 and within `bound` units of its normalized
+// last bit of the exact value, to the 64-bit significand.
+Result RoundResult(bool negative, U128 value, std::int32_t exponent,
+                   std::uint64_t bound = kErrorBound) {
   const int shift = internal::CountLeadingZeros(value);
   const U128 normalized = value << shift;
   const auto low = static_cast<std::uint64_t>(normalized);
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   Result result;
-  result.tieDistance = low >= kHalf ? low - kHalf : kHalf - low;
+  result.margin =
+      static_cast<double>(low >= kHalf ? low - kHalf : kHalf - low) / static_cast<double>(bound);
   // Inexact whatever the low bits say: no nonzero angle has a rational cosine or sine.
   const internal::Rounded r = internal::RoundExtended(exponent - shift, normalized, true);
   result.value = internal::PackExtended(negative, r);
   result.flags = r.flags;
   return result;
+}
+
+struct Series {
+  U128 sine;    // sin(x) / x
+  U128 cosine;  // cos(x)
+};
+
+// The two series at u = x^2 <= 2^-14, by Horner's rule, side by side.
+Series SumSeries(U128 u) {
+  U128 s = kSineTerms[kTerms - 1];
+  U128 c = kCosineTerms[kTerms - 1];
+  for (std::size_t n = kTerms - 1; n-- > 0;) {
+    s = kSineTerms[n] - Multiply(u, s);
+    c = kCosineTerms[n] - Multiply(u, c);
+  }
+  return Series{s, c};
+}
+
+// The cosine of an angle x below 2^-20 as 1 - d, d = x^2 (1/2 - x^2/24 + x^4/720) with x^2
+// kept to its full precision: 1 - x^2/2 can be a halfway point itself (x = m * 2^-32, m odd),
+// and only the following terms decide its rounding. d is within a relative 2^-124 (x exact, its
+// square and the sum truncated a few units of 2^-127 each), below 2^-101 of the result's last
+// bit; d is read to 2^-100 of it, truncated: within kSmallErrorBound units of 2^-100.
+Result SmallCosine(const Reduction& r, U128 u) {
+  const U128 square = Multiply(r.magnitude, r.magnitude);  // x^2 = square * 2^(2e - 127)
+  const U128 k = kCosineTerms[1] - Multiply(u, kCosineTerms[2] - Multiply(u, kCosineTerms[3]));
+  const U128 d = Multiply(square, k);  // d * 2^(127 - 2e)
+  // d * 2^164: the last bit's units above bit 100, fractions of it below.
+  const int shift = -(2 * r.exponent + 37);
+  const U128 fixed = shift >= 128 ? 0 : d >> shift;
+  constexpr int kFractionBits = 100;
+  constexpr U128 kHalf = U128{1} << (kFractionBits - 1);
+  auto units = static_cast<std::uint64_t>(fixed >> kFractionBits);
+  const U128 fraction = fixed & ((U128{1} << kFractionBits) - 1);
+  Result result;
+  result.margin = static_cast<double>(fraction >= kHalf ? fraction - kHalf : kHalf - fraction) /
+                  static_cast<double>(kSmallErrorBound);
+  result.flags = kPrecision;
+  if (fraction > kHalf || (fraction == kHalf && (units & 1) != 0)) ++units;
+  result.value = units == 0 ? Extended::FromBits(false, internal::kBias, internal::kIntegerBit)
+                            : Extended::FromBits(false, internal::kBias - 1, 0 - units);
+  return result;
+}
+
+// The sine of an angle x below 2^-20 as x - x^3 k, k = 1/6 - x^2/120 + x^4/5040: with 3 dividing
+// x's significand, x - x^3/6 can be a halfway point itself (x = 3 * 2^-31), and only the next
+// term decides its rounding. x^3 k is within a relative 2^-124 and below 2^-40 x; x is exact;
+// the difference keeps one bit below x's last and truncates there: within kSmallSineErrorBound
+// units of the normalized last bit.
+Result SmallSine(const Reduction& r, U128 u) {
+  const U128 square = Multiply(r.magnitude, r.magnitude);
+  const U128 k = kSineTerms[1] - Multiply(u, kSineTerms[2] - Multiply(u, kSineTerms[3]));
+  const U128 cube = Multiply(r.magnitude, Multiply(square, k));  // x^3 k * 2^(127 - 3e)
+  const int shift = -2 * r.exponent - 1;
+  const U128 difference = (r.magnitude << 1) - (shift >= 128 ? 0 : cube >> shift);
+  return RoundResult(r.negative, difference, r.exponent - 1, kSmallSineErrorBound);
 }
 
 }  // namespace
@@ -172,35 +234,59 @@ Rounding CosSinRounding(float angle) {
                              internal::kIntegerBit | internal::kQuietBit | fraction << 40);
       if ((fraction & 0x400000) != 0) out.flags = 0;
     }
-    out.cosTieDistance = out.sinTieDistance = ~std::uint64_t{0};
+    out.cosMargin = out.sinMargin = kExact;
     return out;
   }
   if (magnitude == 0.0f) {
     out.cos = Extended::FromBits(false, internal::kBias, internal::kIntegerBit);
     out.sin = Extended::FromBits(angleNegative, 0, 0);
-    out.cosTieDistance = out.sinTieDistance = ~std::uint64_t{0};
+    out.cosMargin = out.sinMargin = kExact;
     return out;
   }
   const Reduction r = Reduce(magnitude);
-  U128 u = 0;
-  if (r.exponent > -64) u = Multiply(r.magnitude, r.magnitude) >> (-2 * r.exponent);
-  U128 s = kSineTerms[15];
-  U128 c = kCosineTerms[16];
-  for (int n = 15; n-- > 0;) {
-    s = kSineTerms[static_cast<std::size_t>(n)] - Multiply(u, s);
-    c = kCosineTerms[static_cast<std::size_t>(n) + 1] - Multiply(u, c);
+  Result sinR;
+  Result cosR;
+  if (r.exponent <= -kTableStepBits - 1) {
+    // |r| < 1/128: r's significand keeps its full precision.
+    U128 u = 0;
+    if (r.exponent > -64) u = Multiply(r.magnitude, r.magnitude) >> (-2 * r.exponent);
+    const Series series = SumSeries(u);
+    if (r.quadrant == 0 && r.exponent <= -20) {
+      sinR = SmallSine(r, u);
+      cosR = SmallCosine(r, u);
+    } else {
+      sinR = RoundResult(r.negative, Multiply(r.magnitude, series.sine), r.exponent);
+      cosR = RoundResult(false, series.cosine, 0);
+    }
+  } else {
+    // r = j/64 + h: sin r = sin a cos h + cos a sin h, cos r = cos a cos h - sin a sin h.
+    const U128 fixed = r.magnitude >> (-r.exponent);
+    constexpr int kStepShift = 127 - kTableStepBits;
+    const auto j = static_cast<std::size_t>((fixed + (U128{1} << (kStepShift - 1))) >> kStepShift);
+    const U128 a = U128{j} << kStepShift;
+    const bool hNegative = fixed < a;
+    const U128 h = hNegative ? a - fixed : fixed - a;
+    const Series series = SumSeries(Multiply(h, h));
+    const U128 sinH = Multiply(h, series.sine);
+    const U128 sinA = kSineTable[j];
+    const U128 cosA = kCosineTable[j];
+    const U128 sinACosH = Multiply(sinA, series.cosine);
+    const U128 cosASinH = Multiply(cosA, sinH);
+    const U128 cosACosH = Multiply(cosA, series.cosine);
+    const U128 sinASinH = Multiply(sinA, sinH);
+    const U128 sinValue = hNegative ? sinACosH - cosASinH : sinACosH + cosASinH;
+    const U128 cosValue = hNegative ? cosACosH + sinASinH : cosACosH - sinASinH;
+    sinR = RoundResult(r.negative, sinValue, 0);
+    cosR = RoundResult(false, cosValue, 0);
   }
-  c = kCosineTerms[0] - Multiply(u, c);
-  const Result sinR = RoundResult(r.negative, Multiply(r.magnitude, s), r.exponent);
-  const Result cosR = RoundResult(false, c, 0);
   // cos(r + k pi/2) and sin(r + k pi/2) by quadrant.
   const int q = r.quadrant & 3;
   const Result& cosX = (q & 1) == 0 ? cosR : sinR;
   const Result& sinX = (q & 1) == 0 ? sinR : cosR;
   out.cos = (q == 1 || q == 2) ? -cosX.value : cosX.value;
   out.sin = (q == 2 || q == 3) != angleNegative ? -sinX.value : sinX.value;
-  out.cosTieDistance = cosX.tieDistance;
-  out.sinTieDistance = sinX.tieDistance;
+  out.cosMargin = cosX.margin;
+  out.sinMargin = sinX.margin;
   out.flags = static_cast<std::uint8_t>(cosX.flags | sinX.flags);
   return out;
 }

@@ -9,16 +9,21 @@
 namespace morvane::extended::trig {
 
 // The computed cosine and sine lie within kErrorBound units of the last of their 128 bits
-// (2^-127 of the leading one) of the exact values; each result is the correctly rounded one
-// wherever its tie distance, how far the 128 bits lay from a halfway point between two 64-bit
-// significands in those units, exceeds the bound. An exact result has the largest distance.
-inline constexpr std::uint64_t kErrorBound = 256;
+// (2^-127 of the leading one) of the exact values, and the cosine of an angle below 2^-20,
+// computed as 1 less a small difference, within kSmallErrorBound units of 2^-100 of its last
+// bit; the sine of such an angle, as the angle less a small difference, within
+// kSmallSineErrorBound units of its normalized 128 bits' last. A result's margin is how many such
+// bounds its computed value lay from a halfway point between two 64-bit significands: above 1, it
+// is the correctly rounded one. An exact result's margin is infinite.
+inline constexpr std::uint64_t kErrorBound = 4096;
+inline constexpr std::uint64_t kSmallErrorBound = 4;
+inline constexpr std::uint64_t kSmallSineErrorBound = 4;
 
 struct Rounding {
   Extended cos;
   Extended sin;
-  std::uint64_t cosTieDistance = 0;
-  std::uint64_t sinTieDistance = 0;
+  double cosMargin = 0.0;
+  double sinMargin = 0.0;
   std::uint8_t flags = 0;  // not yet raised
 };
 Rounding CosSinRounding(float angle);
