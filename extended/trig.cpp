@@ -4,7 +4,9 @@
 // with |r| <= 0.7875. Below 1/128, sin r = r S(r^2) and cos r = C(r^2) from their Taylor
 // series, with r kept as a 128-bit significand and an exponent. Above it, r = j/64 + h with
 // |h| <= 1/128, and sin r, cos r follow from a table of sin(j/64), cos(j/64) and the series of
-// h. All is summed in Q1.127 fixed point (value * 2^127).
+// h. All is summed in Q1.127 fixed point (value * 2^127). An angle below 2^-20 has its cosine
+// as 1 less a difference and its sine as itself less one (SmallCosine, SmallSine): there
+// 1 - x^2/2 and x - x^3/6 can be ties themselves.
 //
 // Error bound, in units of 2^-127 (one unit: the last bit of a Q1.127 value):
 // - k = 0: r is the angle itself, exact. k >= 1: pi/2 is kept to 2^-188 (truncated), so k pi/2
@@ -23,7 +25,7 @@
 // 1/128 at worst; cos r >= 0.70 and r S >= 0.49 by at most 2): 1280 units of the normalized 128
 // bits, within trig::kErrorBound. A result whose low 64 bits lie further than that from the
 // halfway point rounds as the exact value does; the tests check that every binary32 angle in
-// [0, 6.2832) does.
+// [0, 6.2832) does (the nearest, the sine of 3 * 2^-31, lies 2.25 of its bound away).
 #include "extended/trig.h"
 
 #include <array>
@@ -85,15 +87,15 @@ constexpr double kExact = 1e300;
 
 // Rounds (value / 2^127) * 2^exponent, value > 0 and within `bound` units of its normalized
 // last bit of the exact value, to the 64-bit significand.
-Result RoundResult(bool negative, U128 value, std::int32_t exponent,
-                   std::uint64_t bound = kErrorBound) {
+[[gnu::always_inline]] inline Result RoundResult(bool negative, U128 value, std::int32_t exponent,
+                                                 std::uint64_t bound = kErrorBound) {
   const int shift = internal::CountLeadingZeros(value);
   const U128 normalized = value << shift;
   const auto low = static_cast<std::uint64_t>(normalized);
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   Result result;
-  result.margin =
-      static_cast<double>(low >= kHalf ? low - kHalf : kHalf - low) / static_cast<double>(bound);
+  result.margin = static_cast<double>(low >= kHalf ? low - kHalf : kHalf - low) *
+                  (1.0 / static_cast<double>(bound));
   // Inexact whatever the low bits say: no nonzero angle has a rational cosine or sine.
   const internal::Rounded r = internal::RoundExtended(exponent - shift, normalized, true);
   result.value = internal::PackExtended(negative, r);
@@ -107,7 +109,7 @@ struct Series {
 };
 
 // The two series at u = x^2 <= 2^-14, by Horner's rule, side by side.
-Series SumSeries(U128 u) {
+[[gnu::always_inline]] inline Series SumSeries(U128 u) {
   U128 s = kSineTerms[kTerms - 1];
   U128 c = kCosineTerms[kTerms - 1];
   for (std::size_t n = kTerms - 1; n-- > 0;) {
@@ -283,8 +285,11 @@ Rounding CosSinRounding(float angle) {
   const int q = r.quadrant & 3;
   const Result& cosX = (q & 1) == 0 ? cosR : sinR;
   const Result& sinX = (q & 1) == 0 ? sinR : cosR;
-  out.cos = (q == 1 || q == 2) ? -cosX.value : cosX.value;
-  out.sin = (q == 2 || q == 3) != angleNegative ? -sinX.value : sinX.value;
+  const auto signed_ = [](const Extended& e, bool negate) {
+    return Extended::FromBits(e.negative() != negate, e.exponent(), e.significand());
+  };
+  out.cos = signed_(cosX.value, q == 1 || q == 2);
+  out.sin = signed_(sinX.value, (q == 2 || q == 3) != angleNegative);
   out.cosMargin = cosX.margin;
   out.sinMargin = sinX.margin;
   out.flags = static_cast<std::uint8_t>(cosX.flags | sinX.flags);
