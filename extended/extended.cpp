@@ -79,8 +79,8 @@ std::uint8_t DenormalFlag(const Unpacked& a, const Unpacked& b) {
   return a.denormal || b.denormal ? kDenormal : 0;
 }
 
-Extended Finish(bool negative, std::int32_t exponent, U128 significand, bool sticky,
-                std::uint8_t flags) {
+inline Extended Finish(bool negative, std::int32_t exponent, U128 significand, bool sticky,
+                       std::uint8_t flags) {
   const internal::Rounded r = internal::RoundExtended(exponent, significand, sticky);
   internal::Raise(static_cast<std::uint8_t>(flags | r.flags));
   return internal::PackExtended(negative, r);
@@ -95,28 +95,8 @@ Extended Infinity(bool negative) {
   return Extended::FromBits(negative, internal::kMaxField, internal::kIntegerBit);
 }
 
-Extended Add(Extended a, Extended b, bool subtract) {
-  Unpacked ua = internal::Unpack(a);
-  Unpacked ub = internal::Unpack(b);
-  std::uint8_t flags = 0;
-  Extended result;
-  if (NaNResult(a, ua, b, ub, result, flags)) return Done(result, flags);
-  ub.negative = ub.negative != subtract;
-  if (ua.kind == Kind::kInfinity || ub.kind == Kind::kInfinity) {
-    if (ua.kind == Kind::kInfinity && ub.kind == Kind::kInfinity && ua.negative != ub.negative) {
-      return Done(internal::kIndefinite, kInvalid);
-    }
-    flags |= DenormalFlag(ua, ub);
-    return Done(Infinity(ua.kind == Kind::kInfinity ? ua.negative : ub.negative), flags);
-  }
-  flags |= DenormalFlag(ua, ub);
-  if (ua.kind == Kind::kZero && ub.kind == Kind::kZero) {
-    return Done(Extended::FromBits(ua.negative && ub.negative, 0, 0), flags);
-  }
-  if (ua.kind == Kind::kZero || ub.kind == Kind::kZero) {
-    const Unpacked& u = ua.kind == Kind::kZero ? ub : ua;
-    return Finish(u.negative, u.exponent, U128{u.significand} << 64, false, flags);
-  }
+// The sum of two finite nonzero numbers.
+Extended AddFinite(Unpacked ua, Unpacked ub, std::uint8_t flags) {
   if (ua.exponent < ub.exponent ||
       (ua.exponent == ub.exponent && ua.significand < ub.significand)) {
     const Unpacked t = ua;
@@ -138,6 +118,36 @@ Extended Add(Extended a, Extended b, bool subtract) {
   if (sum == 0) return Done(Extended(), flags);  // x - x is +0 when rounding to nearest
   const int shift = internal::CountLeadingZeros(sum);
   return Finish(ua.negative, ua.exponent + 2 - shift, sum << shift, false, flags);
+}
+
+Extended Add(Extended a, Extended b, bool subtract) {
+  if (internal::IsOrdinary(a) && internal::IsOrdinary(b)) {
+    Unpacked ub = internal::UnpackOrdinary(b);
+    ub.negative = ub.negative != subtract;
+    return AddFinite(internal::UnpackOrdinary(a), ub, 0);
+  }
+  Unpacked ua = internal::Unpack(a);
+  Unpacked ub = internal::Unpack(b);
+  std::uint8_t flags = 0;
+  Extended result;
+  if (NaNResult(a, ua, b, ub, result, flags)) return Done(result, flags);
+  ub.negative = ub.negative != subtract;
+  if (ua.kind == Kind::kInfinity || ub.kind == Kind::kInfinity) {
+    if (ua.kind == Kind::kInfinity && ub.kind == Kind::kInfinity && ua.negative != ub.negative) {
+      return Done(internal::kIndefinite, kInvalid);
+    }
+    flags |= DenormalFlag(ua, ub);
+    return Done(Infinity(ua.kind == Kind::kInfinity ? ua.negative : ub.negative), flags);
+  }
+  flags |= DenormalFlag(ua, ub);
+  if (ua.kind == Kind::kZero && ub.kind == Kind::kZero) {
+    return Done(Extended::FromBits(ua.negative && ub.negative, 0, 0), flags);
+  }
+  if (ua.kind == Kind::kZero || ub.kind == Kind::kZero) {
+    const Unpacked& u = ua.kind == Kind::kZero ? ub : ua;
+    return Finish(u.negative, u.exponent, U128{u.significand} << 64, false, flags);
+  }
+  return AddFinite(ua, ub, flags);
 }
 
 }  // namespace
@@ -284,7 +294,26 @@ Extended operator-(Extended a) {
   return Extended::FromBits(!a.negative(), a.exponent(), a.significand());
 }
 
+namespace {
+
+// The product of two finite nonzero numbers.
+Extended MultiplyFinite(const Unpacked& ua, const Unpacked& ub, std::uint8_t flags) {
+  const bool negative = ua.negative != ub.negative;
+  U128 product = U128{ua.significand} * ub.significand;
+  std::int32_t exponent = ua.exponent + ub.exponent + 1;
+  if ((product >> 127) == 0) {
+    product <<= 1;
+    --exponent;
+  }
+  return Finish(negative, exponent, product, false, flags);
+}
+
+}  // namespace
+
 Extended operator*(Extended a, Extended b) {
+  if (internal::IsOrdinary(a) && internal::IsOrdinary(b)) {
+    return MultiplyFinite(internal::UnpackOrdinary(a), internal::UnpackOrdinary(b), 0);
+  }
   const Unpacked ua = internal::Unpack(a);
   const Unpacked ub = internal::Unpack(b);
   std::uint8_t flags = 0;
@@ -301,13 +330,7 @@ Extended operator*(Extended a, Extended b) {
   if (ua.kind == Kind::kZero || ub.kind == Kind::kZero) {
     return Done(Extended::FromBits(negative, 0, 0), flags);
   }
-  U128 product = U128{ua.significand} * ub.significand;
-  std::int32_t exponent = ua.exponent + ub.exponent + 1;
-  if ((product >> 127) == 0) {
-    product <<= 1;
-    --exponent;
-  }
-  return Finish(negative, exponent, product, false, flags);
+  return MultiplyFinite(ua, ub, flags);
 }
 
 Extended operator/(Extended a, Extended b) {

@@ -75,6 +75,16 @@ inline Unpacked Unpack(Extended e) {
   return u;
 }
 
+// A normal number: no NaN, infinity, zero or denormal to look at.
+inline bool IsOrdinary(Extended e) {
+  return static_cast<std::uint16_t>(e.exponent() - 1) < kMaxField - 1 &&
+         (e.significand() & kIntegerBit) != 0;
+}
+
+inline Unpacked UnpackOrdinary(Extended e) {
+  return Unpacked{Kind::kFinite, e.negative(), false, e.exponent() - kBias, e.significand()};
+}
+
 inline bool IsNaN(Kind kind) {
   return kind == Kind::kQuietNaN || kind == Kind::kSignallingNaN;
 }
@@ -89,37 +99,10 @@ struct Rounded {
   bool overflow = false;
 };
 
-// Rounds significand * 2^(exponent - 127) (the significand's top bit set; `sticky` stands for
-// further nonzero bits below it) to nearest, ties to even, in a format of `precision` bits with
-// normal exponents minExponent to maxExponent. Tininess is detected after rounding, as the x87
-// does: a result is tiny when, rounded with an unbounded exponent, it lies below the smallest
-// normal; underflow is flagged only for a tiny result that is also inexact.
-template <int precision, std::int32_t minExponent, std::int32_t maxExponent>
-inline Rounded Round(std::int32_t exponent, U128 significand, bool sticky) {
+// Round's results below the smallest normal exponent.
+template <int precision, std::int32_t minExponent>
+[[gnu::noinline]] Rounded RoundBelowNormal(std::int32_t exponent, U128 significand, bool sticky) {
   Rounded r;
-  const bool belowNormal = exponent < minExponent;
-  if (!belowNormal) {
-    // The usual case, with shifts by constants.
-    constexpr int kDropped = 128 - precision;
-    U128 kept = significand >> kDropped;
-    const U128 below = significand & ((U128{1} << kDropped) - 1);
-    constexpr U128 kHalf = U128{1} << (kDropped - 1);
-    const bool inexact = below != 0 || sticky;
-    if (below > kHalf || (below == kHalf && (sticky || (kept & 1) != 0))) ++kept;
-    if (inexact) r.flags |= kPrecision;
-    if (kept >> precision != 0) {
-      kept >>= 1;
-      ++exponent;
-    }
-    if (exponent > maxExponent) {
-      r.overflow = true;
-      r.flags |= kOverflow | kPrecision;
-      return r;
-    }
-    r.exponent = exponent;
-    r.significand = static_cast<std::uint64_t>(kept);
-    return r;
-  }
   const std::int64_t dropped = 128 - precision + static_cast<std::int64_t>(minExponent) - exponent;
   U128 kept = 0;
   bool half = false;
@@ -158,6 +141,39 @@ inline Rounded Round(std::int32_t exponent, U128 significand, bool sticky) {
     if (tiny) r.flags |= kUnderflow;
   }
   return r;
+}
+
+// Rounds significand * 2^(exponent - 127) (the significand's top bit set; `sticky` stands for
+// further nonzero bits below it) to nearest, ties to even, in a format of `precision` bits with
+// normal exponents minExponent to maxExponent. Tininess is detected after rounding, as the x87
+// does: a result is tiny when, rounded with an unbounded exponent, it lies below the smallest
+// normal; underflow is flagged only for a tiny result that is also inexact.
+template <int precision, std::int32_t minExponent, std::int32_t maxExponent>
+inline Rounded Round(std::int32_t exponent, U128 significand, bool sticky) {
+  if (exponent >= minExponent) {
+    Rounded r;
+    // The usual case, with shifts by constants.
+    constexpr int kDropped = 128 - precision;
+    U128 kept = significand >> kDropped;
+    const U128 below = significand & ((U128{1} << kDropped) - 1);
+    constexpr U128 kHalf = U128{1} << (kDropped - 1);
+    const bool inexact = below != 0 || sticky;
+    if (below > kHalf || (below == kHalf && (sticky || (kept & 1) != 0))) ++kept;
+    if (inexact) r.flags |= kPrecision;
+    if (kept >> precision != 0) {
+      kept >>= 1;
+      ++exponent;
+    }
+    if (exponent > maxExponent) {
+      r.overflow = true;
+      r.flags |= kOverflow | kPrecision;
+      return r;
+    }
+    r.exponent = exponent;
+    r.significand = static_cast<std::uint64_t>(kept);
+    return r;
+  }
+  return RoundBelowNormal<precision, minExponent>(exponent, significand, sticky);
 }
 
 inline constexpr int kExtendedPrecision = 64;
