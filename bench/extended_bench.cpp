@@ -81,11 +81,22 @@ void CosSin(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(extended::CosSin(angles[i++ & 4095]));
 }
+void CosThenSin(benchmark::State& state) {
+  const std::vector<float> angles = LaunchAngles();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const float angle = angles[i++ & 4095];
+    benchmark::DoNotOptimize(extended::Cos(angle));
+    benchmark::DoNotOptimize(extended::Sin(angle));
+  }
+}
 BENCHMARK(Cos)->Name("Extended: cosine");
 BENCHMARK(Sin)->Name("Extended: sine");
 BENCHMARK(CosSin)->Name("Extended: cosine and sine together");
+BENCHMARK(CosThenSin)->Name("Extended: cosine, then sine of the same angle");
 
-// The launch point: angle, cosine, sine, the two products by 100 and the three stores.
+// The launch point as the program takes it: angle, cosine, sine, the two products by 100 and the
+// three stores.
 void LaunchPoint(benchmark::State& state) {
   std::uint32_t k = 12345;
   const Extended scale = Extended::FromFloat(6.2832f);
@@ -94,9 +105,8 @@ void LaunchPoint(benchmark::State& state) {
     k = (k * 1103515245u + 12345u) & 0xFFFFFF;
     const float draw = static_cast<float>(k) * 0x1p-24f;
     const float angle = (Extended::FromFloat(draw) * scale).ToFloat();
-    const extended::CosSinPair cs = extended::CosSin(angle);
-    benchmark::DoNotOptimize((cs.cos * radius).ToFloat());
-    benchmark::DoNotOptimize((cs.sin * radius).ToFloat());
+    benchmark::DoNotOptimize((extended::Cos(angle) * radius).ToFloat());
+    benchmark::DoNotOptimize((extended::Sin(angle) * radius).ToFloat());
   }
 }
 BENCHMARK(LaunchPoint)->Name("Extended: launch point");

@@ -298,10 +298,27 @@ Rounding CosSinRounding(float angle) {
 
 }  // namespace trig
 
+namespace {
+
+// The last angle's pair, for its cosine and then its sine as the program takes them.
+struct LastPair {
+  std::uint32_t angle = 0;
+  bool valid = false;
+  std::uint8_t flags = 0;
+  CosSinPair pair;
+};
+constinit thread_local LastPair last;
+
+}  // namespace
+
 CosSinPair CosSin(float angle) {
-  const trig::Rounding r = trig::CosSinRounding(angle);
-  internal::Raise(r.flags);
-  return CosSinPair{r.cos, r.sin};
+  const auto bits = std::bit_cast<std::uint32_t>(angle);
+  if (!last.valid || last.angle != bits) {
+    const trig::Rounding r = trig::CosSinRounding(angle);
+    last = LastPair{bits, true, r.flags, CosSinPair{r.cos, r.sin}};
+  }
+  internal::Raise(last.flags);
+  return last.pair;
 }
 
 Extended Cos(float angle) {
