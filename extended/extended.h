@@ -62,7 +62,8 @@ class Extended {
   friend Extended operator*(Extended a, Extended b);
   friend Extended operator/(Extended a, Extended b);
   friend Extended operator-(Extended a);
-  // Ordered comparisons: false when either is a NaN, which raises invalid.
+  // Ordered comparisons, as the x87's FCOM: false when either is a NaN, which raises invalid (==
+  // too); a denormal operand raises denormal.
   friend bool operator<(Extended a, Extended b);
   friend bool operator>(Extended a, Extended b);
   friend bool operator<=(Extended a, Extended b);
