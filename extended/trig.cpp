@@ -81,12 +81,15 @@ struct Result {
   Extended value;
   double margin = 0.0;
   std::uint8_t flags = 0;
+  Computed computed;
 };
 
 constexpr double kExact = 1e300;
 
 // Rounds (value / 2^127) * 2^exponent, value > 0 and within `bound` units of its normalized
-// last bit of the exact value, to the 64-bit significand.
+// last bit of the exact value, to the 64-bit significand; with its margin and computed value
+// when kDetailed.
+template <bool kDetailed>
 [[gnu::always_inline]] inline Result RoundResult(bool negative, U128 value, std::int32_t exponent,
                                                  std::uint64_t bound = kErrorBound) {
   const int shift = internal::CountLeadingZeros(value);
@@ -94,8 +97,11 @@ constexpr double kExact = 1e300;
   const auto low = static_cast<std::uint64_t>(normalized);
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   Result result;
-  result.margin = static_cast<double>(low >= kHalf ? low - kHalf : kHalf - low) *
-                  (1.0 / static_cast<double>(bound));
+  if constexpr (kDetailed) {
+    result.computed = Computed{normalized, exponent - shift, bound};
+    result.margin = static_cast<double>(low >= kHalf ? low - kHalf : kHalf - low) *
+                    (1.0 / static_cast<double>(bound));
+  }
   // Inexact whatever the low bits say: no nonzero angle has a rational cosine or sine.
   const internal::Rounded r = internal::RoundExtended(exponent - shift, normalized, true);
   result.value = internal::PackExtended(negative, r);
@@ -156,7 +162,7 @@ Result SmallSine(const Reduction& r, U128 u) {
   const U128 cube = Multiply(r.magnitude, Multiply(square, k));  // x^3 k * 2^(127 - 3e)
   const int shift = -2 * r.exponent - 1;
   const U128 difference = (r.magnitude << 1) - (shift >= 128 ? 0 : cube >> shift);
-  return RoundResult(r.negative, difference, r.exponent - 1, kSmallSineErrorBound);
+  return RoundResult<true>(r.negative, difference, r.exponent - 1, kSmallSineErrorBound);
 }
 
 }  // namespace
@@ -219,8 +225,19 @@ Reduction Reduce(float magnitude) {
   return reduction;
 }
 
-Rounding CosSinRounding(float angle) {
-  Rounding out;
+namespace {
+
+struct Values {
+  Extended cos;
+  Extended sin;
+  std::uint8_t flags = 0;
+};
+
+// The cosine and sine of the angle; with their margins and computed values in `details` when
+// kDetailed.
+template <bool kDetailed>
+Values Evaluate(float angle, Rounding* details) {
+  Values out;
   const auto bits = std::bit_cast<std::uint32_t>(angle);
   const bool angleNegative = (bits >> 31) != 0;
   const float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
@@ -236,13 +253,13 @@ Rounding CosSinRounding(float angle) {
                              internal::kIntegerBit | internal::kQuietBit | fraction << 40);
       if ((fraction & 0x400000) != 0) out.flags = 0;
     }
-    out.cosMargin = out.sinMargin = kExact;
+    if constexpr (kDetailed) details->cosMargin = details->sinMargin = kExact;
     return out;
   }
   if (magnitude == 0.0f) {
     out.cos = Extended::FromBits(false, internal::kBias, internal::kIntegerBit);
     out.sin = Extended::FromBits(angleNegative, 0, 0);
-    out.cosMargin = out.sinMargin = kExact;
+    if constexpr (kDetailed) details->cosMargin = details->sinMargin = kExact;
     return out;
   }
   const Reduction r = Reduce(magnitude);
@@ -257,8 +274,8 @@ Rounding CosSinRounding(float angle) {
       sinR = SmallSine(r, u);
       cosR = SmallCosine(r, u);
     } else {
-      sinR = RoundResult(r.negative, Multiply(r.magnitude, series.sine), r.exponent);
-      cosR = RoundResult(false, series.cosine, 0);
+      sinR = RoundResult<kDetailed>(r.negative, Multiply(r.magnitude, series.sine), r.exponent);
+      cosR = RoundResult<kDetailed>(false, series.cosine, 0);
     }
   } else {
     // r = j/64 + h: sin r = sin a cos h + cos a sin h, cos r = cos a cos h - sin a sin h.
@@ -278,22 +295,36 @@ Rounding CosSinRounding(float angle) {
     const U128 sinASinH = Multiply(sinA, sinH);
     const U128 sinValue = hNegative ? sinACosH - cosASinH : sinACosH + cosASinH;
     const U128 cosValue = hNegative ? cosACosH + sinASinH : cosACosH - sinASinH;
-    sinR = RoundResult(r.negative, sinValue, 0);
-    cosR = RoundResult(false, cosValue, 0);
+    sinR = RoundResult<kDetailed>(r.negative, sinValue, 0);
+    cosR = RoundResult<kDetailed>(false, cosValue, 0);
   }
   // cos(r + k pi/2) and sin(r + k pi/2) by quadrant.
   const int q = r.quadrant & 3;
-  const Result& cosX = (q & 1) == 0 ? cosR : sinR;
-  const Result& sinX = (q & 1) == 0 ? sinR : cosR;
+  const bool swap = (q & 1) != 0;
   const auto signed_ = [](const Extended& e, bool negate) {
     return Extended::FromBits(e.negative() != negate, e.exponent(), e.significand());
   };
-  out.cos = signed_(cosX.value, q == 1 || q == 2);
-  out.sin = signed_(sinX.value, (q == 2 || q == 3) != angleNegative);
-  out.cosMargin = cosX.margin;
-  out.sinMargin = sinX.margin;
-  out.flags = static_cast<std::uint8_t>(cosX.flags | sinX.flags);
+  out.cos = signed_(swap ? sinR.value : cosR.value, q == 1 || q == 2);
+  out.sin = signed_(swap ? cosR.value : sinR.value, (q == 2 || q == 3) != angleNegative);
+  out.flags = static_cast<std::uint8_t>(cosR.flags | sinR.flags);
+  if constexpr (kDetailed) {
+    details->cosMargin = swap ? sinR.margin : cosR.margin;
+    details->sinMargin = swap ? cosR.margin : sinR.margin;
+    details->cosComputed = swap ? sinR.computed : cosR.computed;
+    details->sinComputed = swap ? cosR.computed : sinR.computed;
+  }
   return out;
+}
+
+}  // namespace
+
+Rounding CosSinRounding(float angle) {
+  Rounding rounding;
+  const Values values = Evaluate<true>(angle, &rounding);
+  rounding.cos = values.cos;
+  rounding.sin = values.sin;
+  rounding.flags = values.flags;
+  return rounding;
 }
 
 }  // namespace trig
@@ -314,8 +345,8 @@ constinit thread_local LastPair last;
 CosSinPair CosSin(float angle) {
   const auto bits = std::bit_cast<std::uint32_t>(angle);
   if (!last.valid || last.angle != bits) {
-    const trig::Rounding r = trig::CosSinRounding(angle);
-    last = LastPair{bits, true, r.flags, CosSinPair{r.cos, r.sin}};
+    const trig::Values v = trig::Evaluate<false>(angle, nullptr);
+    last = LastPair{bits, true, v.flags, CosSinPair{v.cos, v.sin}};
   }
   internal::Raise(last.flags);
   return last.pair;

@@ -19,12 +19,23 @@ inline constexpr std::uint64_t kErrorBound = 4096;
 inline constexpr std::uint64_t kSmallErrorBound = 4;
 inline constexpr std::uint64_t kSmallSineErrorBound = 4;
 
+// A result's computed magnitude before its rounding, bits * 2^(exponent - 127) with the top bit
+// of bits set, within `bound` units of their last bit of the exact value; a bound of 0 where the
+// result is exact, or computed otherwise (the cosine below 2^-20).
+struct Computed {
+  internal::U128 bits = 0;
+  std::int32_t exponent = 0;
+  std::uint64_t bound = 0;
+};
+
 struct Rounding {
   Extended cos;
   Extended sin;
   double cosMargin = 0.0;
   double sinMargin = 0.0;
   std::uint8_t flags = 0;  // not yet raised
+  Computed cosComputed;
+  Computed sinComputed;
 };
 Rounding CosSinRounding(float angle);
 
