@@ -358,7 +358,7 @@ TEST(EscapeTest, AgreesWithTheX87NearTheCircle) {
 
 #else
 
-TEST(LaunchPoints, NeedsAnX87) {
+TEST(ProgramNumbersAgainstX87, NeedsAnX87) {
   GTEST_SKIP() << "no x87 on this processor";
 }
 
