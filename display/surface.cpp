@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frame/run_time_error.h"
+#include "error/run_time_error.h"
 
 namespace morvane::display {
 
@@ -11,7 +11,7 @@ void Raster::Fill(ColourIndex colour) {
 }
 
 void Surface::PlotWithoutScreen() {
-  frame::RaiseNumbered(frame::kIllegalFunctionCall, __builtin_return_address(0));
+  error::RaiseNumbered(error::kIllegalFunctionCall, __builtin_return_address(0));
 }
 
 void Surface::SetKeyLegend(std::int16_t state) {
@@ -22,7 +22,7 @@ void Surface::SetKeyLegend(std::int16_t state) {
 [[gnu::noinline]] void Surface::SetScreenMode(std::uint8_t mode) {
   const void* callSite = __builtin_return_address(0);
   if (mode != kGraphicsMode || !screen_.Open())
-    frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
+    error::RaiseNumbered(error::kIllegalFunctionCall, callSite);
   if (state_.mode == kGraphicsMode)
     return;  // already in force with the same pages: keep the picture
 
@@ -81,8 +81,8 @@ void Surface::ClearScreen() {
   const void* callSite = __builtin_return_address(0);
   state_.windowOn = false;
   state_.windowYDown = false;
-  if (state_.mode == kTextMode) frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
-  if (x1 == x2 || y1 == y2) frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
+  if (state_.mode == kTextMode) error::RaiseNumbered(error::kIllegalFunctionCall, callSite);
+  if (x1 == x2 || y1 == y2) error::RaiseNumbered(error::kIllegalFunctionCall, callSite);
 
   state_.xMin = std::fmin(x1, x2);
   state_.xMax = std::fmax(x1, x2);
@@ -108,7 +108,7 @@ void Surface::ClearScreen() {
 
 [[gnu::noinline]] void Surface::PlotPoint(std::int16_t x, std::int16_t y, std::int16_t colour) {
   if (state_.mode == kTextMode) {
-    frame::RaiseNumbered(frame::kIllegalFunctionCall, __builtin_return_address(0));
+    error::RaiseNumbered(error::kIllegalFunctionCall, __builtin_return_address(0));
   }
   const WorldPoint world{static_cast<float>(x), static_cast<float>(y)};
   const PixelPosition pixel =

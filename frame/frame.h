@@ -7,13 +7,23 @@
 #include <string_view>
 
 #include "display/surface.h"
+#include "error/run_time_error.h"
 #include "frame/host.h"
 #include "frame/keyboard_watch.h"
 #include "frame/report.h"
-#include "frame/run_time_error.h"
 #include "frame/statement_check.h"
 
 namespace morvane::frame {
+
+// What the system's operations raise, and the frame reports.
+using error::ErrorKind;
+using error::kDivisionByZero;
+using error::kIllegalFunctionCall;
+using error::kOutOfMemory;
+using error::kOverflow;
+using error::RaiseError;
+using error::RaiseNumbered;
+using error::RunTimeError;
 
 // The kind of report that ended the run.
 enum class RecordedReport : std::uint8_t {

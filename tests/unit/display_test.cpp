@@ -8,7 +8,7 @@
 
 #include "display/palette.h"
 #include "display/surface.h"
-#include "frame/run_time_error.h"
+#include "error/run_time_error.h"
 
 namespace morvane::display {
 namespace {
@@ -34,7 +34,7 @@ class SurfaceTest : public ::testing::Test {
   static std::uint8_t RaisedNumber(auto&& operation) {
     try {
       operation();
-    } catch (const frame::RunTimeError& error) {
+    } catch (const error::RunTimeError& error) {
       return error.number;
     }
     return 0;
@@ -188,7 +188,7 @@ TEST_F(SurfaceTest, ErrorsNameTheirCallSite) {
   auto site = [&](auto&& operation) -> const void* {
     try {
       operation();
-    } catch (const frame::RunTimeError& error) {
+    } catch (const error::RunTimeError& error) {
       return error.callSite;
     }
     return nullptr;
