@@ -8,6 +8,7 @@
 
 #include "app/record/walk_run.h"
 #include "display/surface.h"
+#include "extended/arithmetic.h"
 #include "frame/statement_check.h"
 #include "host/clock/live_clock.h"
 #include "random/clock.h"
@@ -126,7 +127,7 @@ class BareLoop {
         const std::size_t rule = walk::StepRule(generator.state());
         x = walk::AddUnit(x, kDx[rule]);
         y = walk::AddUnit(y, kDy[rule]);
-        if (walk::EscapesCircle({x, y})) {
+        if (walk::EscapesCircle<extended::X87Arithmetic>({x, y})) {
           plot(Slot(x, y), 0);
           break;
         }
@@ -159,8 +160,9 @@ class BareLoop {
     std::int32_t row = 0;
     if (!display::Surface::RoundScaled(x + 99.0, x, kXScale, column) ||
         !display::Surface::RoundScaled(100.0 - y, y, kYScale, row)) {
-      column = display::Surface::Round16((x + 99.0L) * static_cast<long double>(kXScale));
-      row = display::Surface::Round16((100.0L - y) * static_cast<long double>(kYScale));
+      using A = extended::X87Arithmetic;
+      column = A::RoundToInt16((A::Widen(x) + 99.0L) * A::Widen(kXScale));
+      row = A::RoundToInt16((100.0L - A::Widen(y)) * A::Widen(kYScale));
     }
     if (column < 0 || column > 639 || row < 0 || row > 349) return kNowhere;
     return static_cast<std::uint32_t>(row * 640 + column);

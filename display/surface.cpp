@@ -89,10 +89,15 @@ void Surface::ClearScreen() {
   state_.yMin = std::fmin(y1, y2);
   state_.yMax = std::fmax(y1, y2);
   // Difference and quotient at 64-bit significand, the quotient then kept as binary64.
-  const long double width = static_cast<long double>(state_.xMax) - state_.xMin;
-  const long double height = static_cast<long double>(state_.yMax) - state_.yMin;
-  state_.xScale = static_cast<double>((state_.viewRight - state_.viewLeft) / width);
-  state_.yScale = static_cast<double>((state_.viewBottom - state_.viewTop) / height);
+  extended::WithArithmetic(arithmetic_, [&](auto a) {
+    using A = decltype(a);
+    const auto width = A::Widen(state_.xMax) - A::Widen(state_.xMin);
+    const auto height = A::Widen(state_.yMax) - A::Widen(state_.yMin);
+    state_.xScale =
+        A::ToDouble(A::Widen(static_cast<double>(state_.viewRight - state_.viewLeft)) / width);
+    state_.yScale =
+        A::ToDouble(A::Widen(static_cast<double>(state_.viewBottom - state_.viewTop)) / height);
+  });
   state_.windowYDown = yDown != 0;
   state_.windowOn = true;
   bool smallIntegerEdges = true;

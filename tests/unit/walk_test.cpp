@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/surface.h"
+#include "extended/arithmetic.h"
 #include "frame/statement_check.h"
 #include "random/clock.h"
 #include "random/generator.h"
@@ -293,15 +294,27 @@ TEST(WalkerProgram, StepRuleThresholds) {
   }
 }
 
+constexpr extended::ArithmeticKind kBothArithmetics[] = {extended::ArithmeticKind::kX87,
+                                                         extended::ArithmeticKind::kSoftware};
+
+std::function<void(display::Surface&)> WithArithmetic(extended::ArithmeticKind arithmetic) {
+  return [arithmetic](display::Surface& surface) { surface.set_arithmetic(arithmetic); };
+}
+
 // Over many walkers, the steps taken with no event waiting (the rule counted, lines 60 to 183 as
 // one unit, the plots as runs straight into the raster) do what the statement checks and tests of
-// every line do one by one: the same plots from the same lines, and the same raster.
-TEST(WalkerProgram, QuietStepsDoWhatCheckedStepsDo) {
+// every line do one by one: the same plots from the same lines, and the same raster, on either
+// arithmetic.
+class QuietSteps : public ::testing::TestWithParam<extended::ArithmeticKind> {};
+
+TEST_P(QuietSteps, DoWhatCheckedStepsDo) {
   std::vector<std::uint32_t> readings;
   for (std::uint32_t i = 0; i < 20000; ++i) readings.push_back(6553600 + 7 * i);
-  const RunResult checked = RunSteps(0x41, readings, 1 << 30, false, true);
-  const RunResult quiet = RunSteps(0x41, readings, 0, true);
-  const RunResult unobserved = RunSteps(0x41, readings, 0, true, true, false);
+  const auto arithmetic = WithArithmetic(GetParam());
+  const RunResult checked =
+      RunSteps(0x41, readings, 1 << 30, false, true, true, nullptr, arithmetic);
+  const RunResult quiet = RunSteps(0x41, readings, 0, true, false, true, nullptr, arithmetic);
+  const RunResult unobserved = RunSteps(0x41, readings, 0, true, true, false, nullptr, arithmetic);
   ASSERT_GT(checked.plots.size(), 100000u);
   ASSERT_EQ(quiet.plots.size(), checked.plots.size());
   std::size_t launches = 0;
@@ -354,16 +367,17 @@ class BudgetScreen : public display::Screen {
 
 // With a small plot budget, the quiet steps' plots straight into the raster spend it at the same
 // plots as the checked steps' one by one, and leave the same picture.
-TEST(WalkerProgram, QuietStepsSpendThePlotBudgetAsCheckedStepsDo) {
+TEST_P(QuietSteps, SpendThePlotBudgetAsCheckedStepsDo) {
   std::vector<std::uint32_t> readings;
   for (std::uint32_t i = 0; i < 5000; ++i) readings.push_back(6553600 + 3 * i);
   for (const std::uint64_t budget : {1u, 6u, 7u, 37u, 100u}) {
     BudgetScreen checkedScreen(budget);
     BudgetScreen quietScreen(budget);
-    auto withBudget = [budget](BudgetScreen& screen) {
-      return [budget, &screen](display::Surface& surface) {
+    auto withBudget = [budget, arithmetic = GetParam()](BudgetScreen& screen) {
+      return [budget, arithmetic, &screen](display::Surface& surface) {
         screen.surface = &surface;
         surface.set_plot_budget(budget);
+        surface.set_arithmetic(arithmetic);
       };
     };
     const RunResult checked = RunSteps(0x41, readings, 1 << 30, false, true, true, &checkedScreen,
@@ -378,6 +392,11 @@ TEST(WalkerProgram, QuietStepsSpendThePlotBudgetAsCheckedStepsDo) {
     ExpectSameRaster(*quiet.surface, *checked.surface);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothArithmetics, QuietSteps, ::testing::ValuesIn(kBothArithmetics),
+                         [](const auto& test) {
+                           return test.param == extended::ArithmeticKind::kX87 ? "X87" : "Software";
+                         });
 
 // After a relaunch, slots 2 to 5 still hold the previous walker's points: over the new walker's
 // first four steps the most recent of them shows in 10, then 9, then 1, then is erased.
