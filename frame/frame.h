@@ -8,6 +8,7 @@
 
 #include "display/surface.h"
 #include "error/run_time_error.h"
+#include "extended/extended.h"
 #include "frame/host.h"
 #include "frame/keyboard_watch.h"
 #include "frame/report.h"
@@ -109,6 +110,7 @@ class Frame : public StatementChecker {
 
   // What start-up has taken over, so that each end step gives back only that.
   bool floatingPointTaken_ = false;
+  extended::ExceptionHandler savedArithmeticHandler_ = nullptr;
   bool trapsTaken_ = false;
   bool breakCheckingTaken_ = false;
 

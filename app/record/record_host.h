@@ -12,10 +12,13 @@ namespace morvane::record {
 
 class RecordHost : public host::PosixHost {
  public:
-  RecordHost() : PosixHost(host::PosixHostOptions{.consoleRedirected = true}) {}
+  // Without `coprocessor` the run takes the software arithmetic, as on a processor without one.
+  explicit RecordHost(bool coprocessor = true)
+      : PosixHost(host::PosixHostOptions{.consoleRedirected = true}), coprocessor_(coprocessor) {}
 
   // A recorded run is fixed by its flags alone: no environment entries reach it.
   const char* const* Environment() override { return kNoEnvironment; }
+  bool HasCoprocessor() override { return coprocessor_ && PosixHost::HasCoprocessor(); }
   void InstallKeyboardWatch(frame::KeyboardWatch& watch) override {
     PosixHost::InstallKeyboardWatch(watch);
     watch_ = &watch;
@@ -34,6 +37,7 @@ class RecordHost : public host::PosixHost {
 
  private:
   static constexpr const char* kNoEnvironment[] = {nullptr};
+  bool coprocessor_;
   frame::KeyboardWatch* watch_ = nullptr;
   std::string console_;
 };

@@ -12,6 +12,15 @@ inline constexpr std::uint16_t kProgramControlWord = 0x1332;
 // (bit 10) unmasked; denormal, underflow and precision masked; flags clear.
 inline constexpr std::uint32_t kProgramMxcsr = 0x1900;
 
+// Whether the processor has an x87 unit: the walk's coprocessor arithmetic.
+constexpr bool ProcessorHasX87() {
+#if defined(__x86_64__) || defined(__i386__)
+  return true;
+#else
+  return false;
+#endif
+}
+
 // Clears the exception flags of both units and loads the program's control words.
 void LoadProgramFloatingPoint();
 

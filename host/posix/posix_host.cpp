@@ -231,7 +231,8 @@ const char* const* PosixHost::Environment() {
   return environ;
 }
 
-// The same exact x87 arithmetic in both modes: this host has no separate software arithmetic.
+// The processor's control words in both modes: the software arithmetic uses the processor's
+// binary64 and binary32 operations too, away from ties, and traps the same exceptions.
 bool PosixHost::SetUpFloatingPoint(frame::FloatingPointMode) {
   savedFloatingPoint_ = SaveFloatingPointControl();
   LoadProgramFloatingPoint();

@@ -32,6 +32,7 @@ class PosixHost : public frame::Host {
 
   frame::HostVersion Version() override;
   const char* const* Environment() override;
+  bool HasCoprocessor() override { return ProcessorHasX87(); }
   bool SetUpFloatingPoint(frame::FloatingPointMode mode) override;
   void ResetFloatingPoint() override;
   void ShutDownFloatingPoint() override;

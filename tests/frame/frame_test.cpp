@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "display/text_grid.h"
+#include "extended/arithmetic.h"
+#include "extended/extended.h"
 #include "fake_host.h"
 
 namespace morvane::frame::testing {
@@ -216,6 +218,10 @@ TEST(SoftwareFloatingPoint, EnvironmentEntry) {
     EXPECT_EQ(host.console.substr(c.console.size(), 23), "\r\nIllegal function call");
     EXPECT_EQ(host.floatingPointMode, c.mode) << c.environment[0];
     EXPECT_EQ(frame.floatingPointMode(), c.mode);
+    // The software arithmetic runs the surface (and so the walk) when selected.
+    EXPECT_EQ(surface->arithmetic(), c.mode == FloatingPointMode::kSoftware
+                                         ? extended::ArithmeticKind::kSoftware
+                                         : extended::Usable(extended::ArithmeticKind::kX87));
   }
 }
 
@@ -228,7 +234,46 @@ TEST(SoftwareFloatingPoint, WithoutCoprocessor) {
   Body body{[] {}};
   EXPECT_EQ(frame.StartUp(&Body::Enter, &body), 0);
   EXPECT_EQ(host.floatingPointMode, FloatingPointMode::kSoftware);
+  EXPECT_EQ(surface->arithmetic(), extended::ArithmeticKind::kSoftware);
   EXPECT_EQ(host.console, "");
+}
+
+// The software arithmetic's unmasked exceptions become errors 6 and 11 through the frame, in the
+// line of the last statement check, with the address where the arithmetic found them; the frame
+// hands the arithmetic's handler back at the end. The program here faults as an operation does:
+// it calls the handler with the operation's flags.
+TEST(SoftwareFloatingPoint, ExceptionsBecomeRunTimeErrors) {
+  const struct {
+    std::uint8_t flags;
+    std::uint16_t line;
+    std::string report;
+  } cases[] = {
+      {extended::kOverflow | extended::kPrecision, 60, "Overflow in line 60"},
+      {extended::kInvalid, 170, "Overflow in line 170"},
+      {extended::kZeroDivide, 183, "Division by zero in line 183"},
+  };
+  const extended::ExceptionHandler before = extended::CurrentExceptionHandler();
+  for (const auto& c : cases) {
+    FakeHost host;
+    host.environment = {"NO87=", nullptr};
+    FakeScreen screen;
+    auto surface = std::make_unique<display::Surface>(screen);
+    Frame frame{host, *surface};
+    Body body{[&] {
+      frame.Check(c.line);
+      const extended::ExceptionHandler handler = extended::CurrentExceptionHandler();
+      ASSERT_NE(handler, nullptr);
+      handler(c.flags);
+      ADD_FAILURE() << "the handler returned";
+    }};
+    EXPECT_EQ(frame.StartUp(&Body::Enter, &body), 0);
+    const std::string head = "\r\n" + c.report + " of module MORVANE  at address 1000:";
+    ASSERT_EQ(host.console.substr(0, head.size()), head);
+    const std::string position = host.console.substr(head.size(), 4);
+    EXPECT_EQ(position.find_first_not_of("0123456789ABCDEF"), std::string::npos) << position;
+    EXPECT_EQ(host.console.substr(head.size() + 4), "\r\n" + std::string(kPrompt));
+    EXPECT_EQ(extended::CurrentExceptionHandler(), before);
+  }
 }
 
 // The key prompt only when both streams are the console and the host can show it; the display is

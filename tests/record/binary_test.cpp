@@ -149,6 +149,21 @@ TEST_F(RecordBinary, OneStepAndAThousand) {
   }
 }
 
+// Either arithmetic on the command line: the same trace, raster and GIF, byte for byte.
+TEST_F(RecordBinary, BothArithmeticsWriteTheSameFiles) {
+  std::string files[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string arithmetic = i == 0 ? "x87" : "software";
+    const Outcome o = Run("--steps 5000 --tick-cs 0 --arithmetic " + arithmetic +
+                          " --trace t.txt --png p.png --gif g.gif --frame-every 997");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, "*Break*");
+    files[i] = ReadFile(dir_ / "t.txt") + ReadFile(dir_ / "p.png") + ReadFile(dir_ / "g.gif");
+  }
+  EXPECT_GT(files[0].size(), 100000u);
+  EXPECT_TRUE(files[0] == files[1]);
+}
+
 TEST_F(RecordBinary, AFileThatCannotBeCreatedIsNamedAndNothingIsLeft) {
   fs::create_directories(dir_ / "sub");
   std::ofstream(dir_ / "plain") << "x";
