@@ -263,7 +263,7 @@ void SdlWindow::OnKey(const SDL_KeyboardEvent& key) {
   if (HostKey(key)) return;
   const ScanSequence codes =
       translator_.Translate(key.keysym.scancode, key.state == SDL_PRESSED, key.keysym.mod);
-  for (const ScanByte& byte : codes) keyboard_.OnScanByte(byte);
+  for (const std::uint8_t code : codes) keyboard_.OnScanCode(code);
 }
 
 bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
@@ -313,10 +313,7 @@ void SdlWindow::UserClosed() {
 
 void SdlWindow::FeedBreak() {
   lastBreakFed_ = Clock::now();
-  KeyTranslator translator;
-  for (const ScanByte& byte : translator.Translate(SDL_SCANCODE_PAUSE, true, KMOD_LCTRL)) {
-    keyboard_.OnScanByte(byte);
-  }
+  keyboard_.BreakKey();
 }
 
 bool SdlWindow::PrepareScaledTarget(const Layout& layout) {
