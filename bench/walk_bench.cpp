@@ -73,17 +73,22 @@ BENCHMARK(WalkerStep)
     ->Unit(benchmark::kMillisecond);
 
 // One step as the record tool runs it: the frame's start-up and end, the statement checks, the
-// scripted clock that counts steps, the break that ends the run.
-void RecordedStep(benchmark::State& state) {
+// scripted clock that counts steps, the break that ends the run; on either arithmetic.
+void RecordedStep(benchmark::State& state, extended::ArithmeticKind arithmetic) {
   constexpr std::uint64_t kSteps = 1 << 20;
   for (auto _ : state) {
     record::OffScreen screen;
-    record::WalkRun run(record::RunSettings{kSteps, 4320000, 1, 1}, screen);
+    record::WalkRun run(record::RunSettings{kSteps, 4320000, 1, 1, arithmetic}, screen);
     benchmark::DoNotOptimize(run.Run());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSteps));
 }
-BENCHMARK(RecordedStep)->Name("morvane-record run: one step")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordedStep, x87, extended::ArithmeticKind::kX87)
+    ->Name("morvane-record run: one step")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordedStep, software, extended::ArithmeticKind::kSoftware)
+    ->Name("morvane-record run on the software arithmetic: one step")
+    ->Unit(benchmark::kMillisecond);
 
 // The same arithmetic as a bare loop: no statement checks, no surface or clock object, no frame;
 // the program's variables in locals and the raster a plain array. It makes the same plots in the

@@ -456,22 +456,26 @@ TEST(WalkerProgram, LaunchPointsAgainstValuesWorkedOutApart) {
       {0xE38E39, 0x40B2B8DD, 0x429935E5, 0xC2808E3A},  // (76.60526, -64.27779)
       {0xFFFFFF, 0x40C90FF8, 0x42C80000, 0x3AB78AAF},  // the largest draw, past 2 pi: y > 0
   };
-  for (const LaunchCase& c : cases) {
-    // The launch draw is the run's first: the initial low byte that leads to it.
-    const auto initialLow = static_cast<std::uint8_t>(StateBefore(c.state));
-    DrawScript script(initialLow);
-    script.Draw([&](float d) { return d == Over24(c.state); });
-    ProgramVariables variables;
-    const RunResult run =
-        RunSteps(initialLow, script.readings, 0, false, false, true, nullptr, {}, &variables);
-    ASSERT_EQ(run.plots.size(), 2u);
-    const WorldPoint p = run.plots[1].record.world;
-    EXPECT_EQ(run.plots[1].line, 30);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.launchAngle), c.angle) << std::hex << c.state;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(p.x), c.x) << std::hex << c.state;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(p.y), c.y) << std::hex << c.state;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.x), c.x) << std::hex << c.state;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.y), c.y) << std::hex << c.state;
+  // On either arithmetic.
+  for (const auto arithmetic : kBothArithmetics) {
+    for (const LaunchCase& c : cases) {
+      // The launch draw is the run's first: the initial low byte that leads to it.
+      const auto initialLow = static_cast<std::uint8_t>(StateBefore(c.state));
+      DrawScript script(initialLow);
+      script.Draw([&](float d) { return d == Over24(c.state); });
+      ProgramVariables variables;
+      const RunResult run = RunSteps(initialLow, script.readings, 0, false, false, true, nullptr,
+                                     WithArithmetic(arithmetic), &variables);
+      ASSERT_EQ(run.plots.size(), 2u);
+      const WorldPoint p = run.plots[1].record.world;
+      EXPECT_EQ(run.plots[1].line, 30);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.launchAngle), c.angle)
+          << std::hex << c.state;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(p.x), c.x) << std::hex << c.state;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(p.y), c.y) << std::hex << c.state;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.x), c.x) << std::hex << c.state;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.y), c.y) << std::hex << c.state;
+    }
   }
 }
 
