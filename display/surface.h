@@ -261,18 +261,22 @@ class Surface {
     const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(coordinate) & 0x7FFFFFFFu;
     if (magnitude - kLowest >= kHighest - kLowest) return false;
     const double product = difference * scale;
-    const double nearest = NearestInteger(product);
-    rounded = static_cast<std::int32_t>(nearest);
+    double nearest = 0.0;
+    rounded = RoundToInt32(product, nearest);
     return std::fabs(product - nearest) < 0.4999999;
   }
 
-  // The integer nearest to `value`, ties to even, for |value| < 2^51: added to 1.5 * 2^52 the sum
-  // lies in [2^52, 2^53), where binary64's spacing is 1, so the addition rounds `value` to an
-  // integer in the rounding mode in force (to nearest, ties to even); taking 1.5 * 2^52 away again
-  // is exact.
-  static double NearestInteger(double value) {
+  // `value` rounded to the nearest integer, ties to even, for |value| < 2^31; `nearest` is that
+  // integer as a binary64. Added to 1.5 * 2^52 the sum lies in [2^52, 2^53), where binary64's
+  // spacing is 1, so the addition rounds `value` to an integer in the rounding mode in force (to
+  // nearest, ties to even); the sum's low 32 significand bits are that integer in two's complement
+  // (those of 1.5 * 2^52 are zero), and taking 1.5 * 2^52 away again is exact.
+  static std::int32_t RoundToInt32(double value, double& nearest) {
     constexpr double kShift = 0x1.8p52;
-    return (value + kShift) - kShift;
+    const double shifted = value + kShift;
+    nearest = shifted - kShift;
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted)));
   }
 
  private:

@@ -188,71 +188,6 @@ class Program {
   }
 
  private:
-  // A step on the program's own variables, plotting through the surface.
-  struct SurfaceStep {
-    frame::StatementChecker& checker;
-    float& x;  // the walker
-    float& y;
-    float& stepDraw;
-    random::Generator& generator;
-    random::TimeOfDayReader& timeOfDay;
-    ClockType& reads;
-    display::Surface& surface;
-    TrailRing<display::MappedPoint>& trail;
-
-    [[gnu::always_inline]] void Plot(WorldPoint point, display::ColourIndex colour) {
-      surface.PlotPoint(point, colour);
-    }
-    // Shifted first: the walker is then entry 0 and the old slots 1 to 5 entries 1 to 5, the six
-    // points to plot in order; afterwards entries 0 to 4 are the new slots 1 to 5.
-    [[gnu::always_inline]] void PlotAndShift(const std::array<display::ColourIndex, 6>& colours) {
-      trail.Push(surface.MapPoint(WorldPoint{x, y}));
-      surface.PlotMappedRun<6>(trail, colours);
-    }
-  };
-
-  // A step on copies of the walker, the generator, the time of day and the clock's reads, kept in
-  // the caller's locals where the raster's byte writes cannot disturb them, plotting straight into
-  // the raster.
-  template <typename Reads>
-  struct QuietStep {
-    frame::StatementChecker& checker;
-    float& x;  // the walker
-    float& y;
-    float& stepDraw;
-    random::Generator& generator;
-    random::TimeOfDayReader& timeOfDay;
-    Reads& reads;
-    display::Surface::DirectPlots& plots;
-    TrailRing<display::MappedPoint>& trail;
-    // The raster slots of trail slots 1 to 5. The trail itself is only written here.
-    std::array<std::uint32_t, kTrailSlots>& trailSlots;
-    display::MappedPoint& escape;
-
-    [[gnu::always_inline]] void Plot(WorldPoint point, display::ColourIndex colour) {
-      escape = plots.MapPoint(point);
-      plots.PlotSlots<1>({escape.slot}, {colour});
-    }
-    [[gnu::always_inline]] void PlotAndShift(const std::array<display::ColourIndex, 6>& colours) {
-      const display::MappedPoint head = plots.MapPoint(WorldPoint{x, y});
-      trail.Push(head);
-      plots.PlotSlots<6>(
-          {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3], trailSlots[4]},
-          colours);
-      trailSlots = {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3]};
-    }
-    // What an end of the run can see: the clock's counts, the plot budget and the last point
-    // plotted (the escape, or the sixth of the last run).
-    [[gnu::always_inline]] void GiveBack(bool escaped) {
-      reads.GiveBack();
-      if (escaped) {
-        plots.Finish(escape);
-      } else {
-        plots.Finish(trail[5]);
-      }
-    }
-  };
-
   void Line10SceneSetUp() {
     checker_.Check(10);
     surface_.SetKeyLegend(0);
@@ -287,6 +222,7 @@ class Program {
     return generator.NextRandom(kOne);
   }
 
+  // Loaded at 64-bit significand, rounded to binary32 only where stored.
   void Line30Launch() {
     using A = Arithmetic;
     checker_.Check(30);
@@ -363,6 +299,73 @@ class Program {
     static constexpr std::array<std::int16_t, 5> kErase = {kBlack, kBlack, kBlack, kBlack, kBlack};
     surface_.PlotMappedRun<5>(v_.trail, kErase);
   }
+
+  // How the steps run: on the program's own variables, or on copies of them.
+
+  // A step on the program's own variables, plotting through the surface.
+  struct SurfaceStep {
+    frame::StatementChecker& checker;
+    float& x;  // the walker
+    float& y;
+    float& stepDraw;
+    random::Generator& generator;
+    random::TimeOfDayReader& timeOfDay;
+    ClockType& reads;
+    display::Surface& surface;
+    TrailRing<display::MappedPoint>& trail;
+
+    [[gnu::always_inline]] void Plot(WorldPoint point, display::ColourIndex colour) {
+      surface.PlotPoint(point, colour);
+    }
+    // Shifted first: the walker is then entry 0 and the old slots 1 to 5 entries 1 to 5, the six
+    // points to plot in order; afterwards entries 0 to 4 are the new slots 1 to 5.
+    [[gnu::always_inline]] void PlotAndShift(const std::array<display::ColourIndex, 6>& colours) {
+      trail.Push(surface.MapPoint(WorldPoint{x, y}));
+      surface.PlotMappedRun<6>(trail, colours);
+    }
+  };
+
+  // A step on copies of the walker, the generator, the time of day and the clock's reads, kept in
+  // the caller's locals where the raster's byte writes cannot disturb them, plotting straight into
+  // the raster.
+  template <typename Reads>
+  struct QuietStep {
+    frame::StatementChecker& checker;
+    float& x;  // the walker
+    float& y;
+    float& stepDraw;
+    random::Generator& generator;
+    random::TimeOfDayReader& timeOfDay;
+    Reads& reads;
+    display::Surface::DirectPlots& plots;
+    TrailRing<display::MappedPoint>& trail;
+    // The raster slots of trail slots 1 to 5. The trail itself is only written here.
+    std::array<std::uint32_t, kTrailSlots>& trailSlots;
+    display::MappedPoint& escape;
+
+    [[gnu::always_inline]] void Plot(WorldPoint point, display::ColourIndex colour) {
+      escape = plots.MapPoint(point);
+      plots.PlotSlots<1>({escape.slot}, {colour});
+    }
+    [[gnu::always_inline]] void PlotAndShift(const std::array<display::ColourIndex, 6>& colours) {
+      const display::MappedPoint head = plots.MapPoint(WorldPoint{x, y});
+      trail.Push(head);
+      plots.PlotSlots<6>(
+          {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3], trailSlots[4]},
+          colours);
+      trailSlots = {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3]};
+    }
+    // What an end of the run can see: the clock's counts, the plot budget and the last point
+    // plotted (the escape, or the sixth of the last run).
+    [[gnu::always_inline]] void GiveBack(bool escaped) {
+      reads.GiveBack();
+      if (escaped) {
+        plots.Finish(escape);
+      } else {
+        plots.Finish(trail[5]);
+      }
+    }
+  };
 
   [[gnu::always_inline]] SurfaceStep ProgramStep() {
     return SurfaceStep{checker_,   v_.walker.x, v_.walker.y, v_.stepDraw, generator_,
