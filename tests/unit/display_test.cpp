@@ -173,6 +173,142 @@ TEST(Rounding, RoundToInt32AtEveryTie) {
   }
 }
 
+TEST_P(SurfaceTest, PlotColoursAndOverwrite) {
+  surface->PlotPoint(WorldPoint{0, 0}, 20);  // 16 to 255 draw white
+  EXPECT_EQ(surface->raster().At(199, 175), 15);
+  surface->PlotPoint(WorldPoint{0, 0}, 256);  // low 8 bits are 0: black
+  EXPECT_EQ(surface->raster().At(199, 175), 0);
+  surface->PlotPoint(std::int16_t{0}, std::int16_t{0}, 12);  // the integer form maps the same
+  EXPECT_EQ(surface->raster().At(199, 175), 12);
+  surface->PlotPoint(WorldPoint{0, 0}, 9);
+  EXPECT_EQ(surface->raster().At(199, 175), 9);  // the later plot wins
+  EXPECT_EQ(surface->state().lastPixel.column, 199);
+  surface->PlotPoint(WorldPoint{-100, 0}, 14);  // outside: nothing drawn, no error
+  EXPECT_EQ(surface->state().lastPixel.column, -2);
+}
+
+TEST_P(SurfaceTest, NoWindowUsesPixelPositions) {
+  Surface plain(screen);
+  plain.SetScreenMode(kGraphicsMode);
+  plain.PlotPoint(std::int16_t{3}, std::int16_t{4}, 14);
+  EXPECT_EQ(plain.raster().At(3, 4), 14);
+  plain.PlotPoint(WorldPoint{5.5f, 6.5f}, 10);  // ties to even: (6, 6)
+  EXPECT_EQ(plain.raster().At(6, 6), 10);
+}
+
+TEST_P(SurfaceTest, ModeSetAndClear) {
+  surface->PlotPoint(WorldPoint{0, 0}, 15);
+  surface->SetScreenMode(kGraphicsMode);  // already in force: the picture stays
+  EXPECT_EQ(surface->raster().At(199, 175), 15);
+  EXPECT_TRUE(surface->state().windowOn);
+  surface->ClearScreen();  // the window stays in force
+  EXPECT_EQ(surface->raster().At(199, 175), 0);
+  EXPECT_TRUE(surface->state().windowOn);
+  EXPECT_EQ(surface->state().lastPixel.column, 320);
+  EXPECT_EQ(surface->state().lastPixel.row, 175);
+  surface->PlotPoint(WorldPoint{100, 0}, 14);
+  EXPECT_EQ(surface->raster().At(400, 175), 14);
+}
+
+TEST_P(SurfaceTest, ErrorFiveCases) {
+  FakeScreen none;
+  none.canShow = false;
+  Surface text(none);
+  EXPECT_EQ(RaisedNumber([&] { text.PlotPoint(WorldPoint{0, 0}, 15); }), 5);
+  EXPECT_EQ(RaisedNumber([&] { text.PlotPoint(std::int16_t{0}, std::int16_t{0}, 15); }), 5);
+  EXPECT_EQ(RaisedNumber([&] { text.SetWorldWindow(0, 0, 1, 1, 0); }), 5);
+  EXPECT_EQ(RaisedNumber([&] { text.SetScreenMode(kGraphicsMode); }), 5);
+  EXPECT_EQ(text.state().mode, kTextMode);  // unchanged
+  text.SetKeyLegend(0);                     // works in every state
+
+  EXPECT_EQ(RaisedNumber([&] { surface->SetWorldWindow(1, 0, 1, 5, 0); }), 5);
+  EXPECT_FALSE(surface->state().windowOn);  // the window is then off
+  EXPECT_EQ(RaisedNumber([&] { surface->SetWorldWindow(0, 2, 1, 2, 0); }), 5);
+}
+
+TEST_P(SurfaceTest, ErrorsNameTheirCallSite) {
+  FakeScreen none;
+  none.canShow = false;
+  Surface text(none);
+  auto site = [&](auto&& operation) -> const void* {
+    try {
+      operation();
+    } catch (const error::RunTimeError& error) {
+      return error.callSite;
+    }
+    return nullptr;
+  };
+  const void* a = site([&] { text.SetScreenMode(kGraphicsMode); });
+  const void* b = site([&] { text.SetScreenMode(kGraphicsMode); });
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(a, b);  // two call sites, two positions
+}
+
+}  // namespace
+}  // namespace morvane::display
+
+namespace morvane::display {
+namespace {
+
+// Counts the plots at which the budget runs out.
+class CountingScreen : public Screen {
+ public:
+  bool Open() override { return true; }
+  std::uint64_t PlotBudgetSpent() override {
+    spentAt.push_back(plots);
+    return 4;
+  }
+  std::uint64_t plots = 0;
+  std::vector<std::uint64_t> spentAt;
+};
+
+// A run of mapped plots has the effect of one PlotPoint each: the raster, the last point, the
+// change count and the plot budget running out at the same plot. Off-viewport points draw nothing.
+TEST(PlotMappedRun, SameAsOnePlotPointEach) {
+  const std::array<WorldPoint, 6> points = {
+      {{10, 10}, {11, 10}, {-1, 10}, {10, 10}, {639, 349}, {640, 5}}};
+  const std::array<std::int16_t, 6> colours = {14, 12, 10, 9, 1, 20};
+  CountingScreen oneScreen;
+  CountingScreen runScreen;
+  auto one = std::make_unique<Surface>(oneScreen);
+  auto run = std::make_unique<Surface>(runScreen);
+  for (Surface* s : {one.get(), run.get()}) {
+    s->SetScreenMode(kGraphicsMode);
+    s->set_plot_budget(4);
+  }
+  std::array<MappedPoint, 6> mapped;
+  for (std::size_t i = 0; i < 6; ++i) mapped[i] = run->MapPoint(points[i]);
+  EXPECT_EQ(mapped[2].slot, Raster::kNowhere);
+  EXPECT_EQ(mapped[5].slot, Raster::kNowhere);
+  for (int round = 0; round < 5; ++round) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      oneScreen.plots++;
+      one->PlotPoint(points[i], colours[i]);
+    }
+    runScreen.plots += 6;
+    run->PlotMappedRun(mapped, colours);
+  }
+  for (const WorldPoint p : points) {
+    if (p.x < 0 || p.x > 639) continue;
+    const int column = static_cast<int>(p.x);
+    const int row = static_cast<int>(p.y);
+    EXPECT_EQ(run->raster().At(column, row), one->raster().At(column, row)) << column;
+  }
+  EXPECT_EQ(run->raster().At(10, 10), 9);  // the later plot wins
+  EXPECT_EQ(run->raster().At(639, 349), 1);
+  EXPECT_EQ(run->state().lastPixel.column, 640);
+  EXPECT_EQ(run->state().lastWorldX, 640.0);
+  EXPECT_EQ(oneScreen.spentAt.size(), 7u);
+  EXPECT_EQ(runScreen.spentAt.size(), oneScreen.spentAt.size());
+
+  // Wholly outside the viewport: nothing drawn, no change counted.
+  run->set_plot_budget(Screen::kUnlimitedPlots);
+  const std::uint64_t changes = run->changes();
+  run->PlotMappedRun<2>(std::array{mapped[2], mapped[5]}, {14, 14});
+  EXPECT_EQ(run->changes(), changes);
+  EXPECT_EQ(run->state().lastPixel.column, 640);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothArithmetics, SurfaceTest,
                          ::testing::Values(extended::ArithmeticKind::kX87,
                                            extended::ArithmeticKind::kSoftware),
