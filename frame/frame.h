@@ -72,7 +72,10 @@ class Frame : public StatementChecker {
   struct TerminationTaken {};
 
   bool RunStartUpSequence();
+  void StartUpUnderDivideTrap();
+  static void EnterStartUpUnderDivideTrap(void* frame);
   void SetUpFloatingPoint();
+  [[noreturn]] void RaiseTrap(Trap trap);
   void EnterProgram();
   int ReportError(const RunTimeError& error);
 
@@ -109,6 +112,7 @@ class Frame : public StatementChecker {
   bool printerEcho_ = false;
 
   // What start-up has taken over, so that each end step gives back only that.
+  bool divideTrapTaken_ = false;
   bool floatingPointTaken_ = false;
   extended::ExceptionHandler savedArithmeticHandler_ = nullptr;
   bool trapsTaken_ = false;
