@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,38 @@ TEST(SoftwareFloatingPoint, ExceptionsBecomeRunTimeErrors) {
     EXPECT_EQ(position.find_first_not_of("0123456789ABCDEF"), std::string::npos) << position;
     EXPECT_EQ(host.console.substr(head.size() + 4), "\r\n" + std::string(kPrompt));
     EXPECT_EQ(extended::CurrentExceptionHandler(), before);
+  }
+}
+
+// Operations of the software number that fault, run as the walk runs them after "NO87=".
+TEST(SoftwareFloatingPoint, FaultingOperationsRaise) {
+  using extended::Extended;
+  const Extended largest = Extended::FromBits(false, 0x7FFE, ~std::uint64_t{0});
+  const Extended one = Extended::FromDouble(1.0);
+  const struct {
+    std::uint16_t line;
+    std::function<Extended()> operation;
+    std::string report;
+  } cases[] = {
+      {110, [&] { return largest + largest; }, "Overflow in line 110"},
+      {170, [&] { return largest * largest; }, "Overflow in line 170"},
+      {30, [&] { return Extended() / Extended(); }, "Overflow in line 30"},  // invalid
+      {190, [&] { return one / Extended(); }, "Division by zero in line 190"},
+  };
+  for (const auto& c : cases) {
+    FakeHost host;
+    host.environment = {"NO87=", nullptr};
+    FakeScreen screen;
+    auto surface = std::make_unique<display::Surface>(screen);
+    Frame frame{host, *surface};
+    Body body{[&] {
+      frame.Check(c.line);
+      const Extended result = c.operation();
+      ADD_FAILURE() << "the operation gave " << result.exponent();
+    }};
+    EXPECT_EQ(frame.StartUp(&Body::Enter, &body), 0);
+    const std::string head = "\r\n" + c.report + " of module MORVANE  at address 1000:";
+    EXPECT_EQ(host.console.substr(0, head.size()), head);
   }
 }
 
