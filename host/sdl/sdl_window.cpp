@@ -241,8 +241,9 @@ bool SdlWindow::StartVideo() {
 }
 
 SDL_Window* SdlWindow::CreateHiddenWindow(int scale) {
-  // Hidden until it shows the picture: some renderers replace the first window.
-  return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  // Hidden until it shows the picture, and named only then: some renderers replace the first
+  // window, and the software way replaces the one its renderer was asked about.
+  return SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                           display::kColumns * scale, kFourByThreeHeight * scale,
                           SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
 }
