@@ -22,6 +22,7 @@ std::vector<Tap> LinearTaps(int outputs, int rasterPixels, int scale) {
     // Beyond the edges the edge pixel is taken (clamped).
     if (first < 0) first = second = 0;
     if (first >= in - 1) first = second = in - 1;
+    if (weight == 0) second = first;
     Tap& tap = taps[static_cast<std::size_t>(o)];
     tap.first = static_cast<std::int32_t>(first / scale);
     tap.second = static_cast<std::int32_t>(second / scale);
