@@ -30,18 +30,37 @@ struct ShiftState {
   bool ctrl = false;
   bool alt = false;
   bool shift = false;
+  friend bool operator==(const ShiftState&, const ShiftState&) = default;
+};
+
+// The lock keys' toggles as the host keeps them.
+struct LockState {
+  bool capsLock = false;
+  bool numLock = false;
+  bool scrollLock = false;
+  friend bool operator==(const LockState&, const LockState&) = default;
+};
+
+// The host's own keyboard handling, as far as the watch reads it: the shift state built from the
+// codes that reach the host, as they came (the watch passes a code on unchanged, and a swallowed
+// code never arrives). As the PC's first BIOS kept it: one Ctrl and one Alt for both sides, the
+// two Shifts apart, a prefix byte aside (so the Pause key's E1 1D is Ctrl, and a prefix whose code
+// the watch swallowed changes nothing); the lock keys' toggles.
+class HostShiftState {
+ public:
+  void Receive(std::uint8_t code);
+  ShiftState shift() const;
+  LockState locks() const { return locks_; }
+
+ private:
+  std::uint8_t prefix_ = 0;
+  std::uint8_t held_ = 0;  // one bit a key
+  LockState locks_{};
 };
 
 enum class KeyDisposition : std::uint8_t {
   kPass,     // goes on to the host's own keyboard handling (and so to its type-ahead)
   kSwallow,  // never reaches the host
-};
-
-// A code handed on: the code the host receives (the watch may have cleared its release bit) and
-// whether it receives it at all.
-struct WatchResult {
-  KeyDisposition disposition = KeyDisposition::kPass;
-  std::uint8_t code = 0;
 };
 
 // Touches only the atomic byte flags of KeyboardState, so it is safe in a signal handler and in
@@ -50,12 +69,13 @@ class KeyboardWatch {
  public:
   KeyboardWatch(KeyboardState& keyboard, bool networkRedirector)
       : keyboard_(keyboard), networkRedirector_(networkRedirector) {}
-  // One scan code as it arrives, with the shift state as the host keeps it.
-  WatchResult OnScanCode(std::uint8_t code, ShiftState shift);
+  // One scan code as it arrives, with the shift state as the host keeps it. A code passed on
+  // reaches the host as it came, release bit and all.
+  KeyDisposition OnScanCode(std::uint8_t code, ShiftState shift);
 
  private:
   void Record(std::atomic<std::uint8_t>& event);
-  WatchResult WhilePaused(std::uint8_t code);
+  KeyDisposition WhilePaused(std::uint8_t code);
 
   KeyboardState& keyboard_;
   bool networkRedirector_;

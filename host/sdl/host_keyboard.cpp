@@ -46,13 +46,21 @@ void HostKeyboard::SetWatch(frame::KeyboardWatch* watch) {
   watch_ = watch;
 }
 
-void HostKeyboard::OnScanByte(const ScanByte& byte) {
-  frame::WatchResult result{frame::KeyDisposition::kPass, byte.code};
+void HostKeyboard::OnScanCode(std::uint8_t code) {
+  Watch(code, hostShift_.shift());
+}
+
+void HostKeyboard::BreakKey() {
+  for (const std::uint8_t code : kBreakKeyCodes) Watch(code, frame::ShiftState{true, false, false});
+}
+
+void HostKeyboard::Watch(std::uint8_t code, frame::ShiftState shift) {
+  frame::KeyDisposition disposition = frame::KeyDisposition::kPass;
   {
     const std::lock_guard lock(watchMutex_);
-    if (watch_ != nullptr) result = watch_->OnScanCode(byte.code, byte.shift);
+    if (watch_ != nullptr) disposition = watch_->OnScanCode(code, shift);
   }
-  if (result.disposition == frame::KeyDisposition::kPass) HostHandles(result.code);
+  if (disposition == frame::KeyDisposition::kPass) HostHandles(code);
 }
 
 bool HostKeyboard::MakesKeystroke(std::uint8_t prefix, std::uint8_t code) {
@@ -74,6 +82,7 @@ bool HostKeyboard::MakesKeystroke(std::uint8_t prefix, std::uint8_t code) {
 }
 
 void HostKeyboard::HostHandles(std::uint8_t code) {
+  hostShift_.Receive(code);
   if (code == scan::kPrefixE0 || code == scan::kPrefixE1) {
     prefix_ = code;
     return;

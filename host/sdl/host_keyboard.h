@@ -1,5 +1,6 @@
 // The host's side of the window's keyboard: each scan code goes to the keyboard watch first, and
-// what it passes on reaches the host's own handling, which keeps the type-ahead.
+// what it passes on reaches the host's own handling, which keeps the shift state and the
+// type-ahead.
 #pragma once
 
 #include <condition_variable>
@@ -33,22 +34,31 @@ class TypeAhead {
   bool woken_ = false;
 };
 
+// The PC's keyboard handling: every code goes to the watch first, with the shift state the host
+// keeps; what the watch passes on reaches the host, which keeps the shift state and the type-ahead.
+// Main thread only, but for the type-ahead.
 class HostKeyboard {
  public:
   void SetWatch(frame::KeyboardWatch* watch);
-  // One scan code, with the shift state the host keeps.
-  void OnScanByte(const ScanByte& byte);
+  // One scan code from the keyboard.
+  void OnScanCode(std::uint8_t code);
+  // The break key's codes with Ctrl held, whatever the host's shift state (the window's close
+  // button).
+  void BreakKey();
   TypeAhead& typeAhead() { return typeAhead_; }
+  frame::HostShiftState hostShiftState() const { return hostShift_; }
 
   // Whether the host makes a keystroke of a make code: modifiers and lock keys make none.
   static bool MakesKeystroke(std::uint8_t prefix, std::uint8_t code);
 
  private:
+  void Watch(std::uint8_t code, frame::ShiftState shift);
   void HostHandles(std::uint8_t code);
 
   std::mutex watchMutex_;  // a watch removed is never called again
   frame::KeyboardWatch* watch_ = nullptr;
-  std::uint8_t prefix_ = 0;  // main thread only
+  std::uint8_t prefix_ = 0;
+  frame::HostShiftState hostShift_;
   TypeAhead typeAhead_;
 };
 

@@ -1,5 +1,7 @@
-// SDL key events to the set-1 scan codes a PC keyboard sends, prefixes included, each with the
-// Ctrl, Alt and Shift state the host keeps. Nothing beyond this file sees an SDL key type.
+// SDL key events to the set-1 scan codes a PC keyboard sends, prefixes included. The keyboard
+// itself picks a sequence by the keys held (Ctrl with Pause sends the break key's codes); the
+// shift state the watch reads is the host's, kept from the codes (HostShiftState). Nothing beyond
+// this file sees an SDL key type.
 #pragma once
 
 #include <SDL_keycode.h>
@@ -11,42 +13,33 @@
 #include <cstdint>
 
 #include "frame/keyboard_watch.h"
+#include "host/keys/set1_keys.h"
 
 namespace morvane::host {
 
-struct ScanByte {
-  std::uint8_t code = 0;
-  frame::ShiftState shift{};
-  friend bool operator==(const ScanByte& a, const ScanByte& b) {
-    return a.code == b.code && a.shift.ctrl == b.shift.ctrl && a.shift.alt == b.shift.alt &&
-           a.shift.shift == b.shift.shift;
-  }
-};
+// The break key (Ctrl+Pause): E0 46 E0 C6, sent while Ctrl is held.
+inline constexpr std::array<std::uint8_t, 4> kBreakKeyCodes{
+    frame::scan::kPrefixE0, frame::scan::kScrollLock, frame::scan::kPrefixE0,
+    frame::scan::kScrollLock | frame::scan::kReleaseBit};
 
-// At most six bytes: the Pause key's E1 1D 45 E1 9D C5.
+// At most six codes: the Pause key's E1 1D 45 E1 9D C5.
 struct ScanSequence {
-  std::array<ScanByte, 6> bytes{};
+  std::array<std::uint8_t, 6> codes{};
   std::size_t size = 0;
 
-  void Push(std::uint8_t code, frame::ShiftState shift) { bytes[size++] = ScanByte{code, shift}; }
-  const ScanByte* begin() const { return bytes.data(); }
-  const ScanByte* end() const { return bytes.data() + size; }
+  void Push(std::uint8_t code) { codes[size++] = code; }
+  const std::uint8_t* begin() const { return codes.data(); }
+  const std::uint8_t* end() const { return codes.data() + size; }
 };
 
-frame::ShiftState ShiftFromModifiers(std::uint16_t mod);
-
-// The set-1 make code of a key and whether it is sent after the E0 prefix; code 0 when the PC
-// keyboard has no such key.
-struct Set1Key {
-  std::uint8_t code = 0;
-  bool extended = false;
-};
+// The key's entry in the usage table: SDL scancodes are USB usage IDs.
 Set1Key Set1KeyFor(SDL_Scancode scancode);
 
 // Keeps which keys were pressed as the break or pause key, so that their releases send nothing.
 class KeyTranslator {
  public:
-  // One key event: pressed (auto-repeat included) or released, with the event's modifiers.
+  // One key event: pressed (auto-repeat included) or released, with the keys held as the event's
+  // modifiers tell.
   ScanSequence Translate(SDL_Scancode scancode, bool pressed, std::uint16_t mod);
 
  private:
@@ -55,6 +48,6 @@ class KeyTranslator {
 
 // The keys that stand in for Pause and Ctrl+Pause on keyboards without them.
 inline constexpr SDL_Scancode kAlternativeBreak = SDL_SCANCODE_F9;   // with Ctrl: Ctrl+Break
-inline constexpr SDL_Scancode kAlternativePause = SDL_SCANCODE_F10;  // with Ctrl: Pause
+inline constexpr SDL_Scancode kAlternativePause = SDL_SCANCODE_F10;  // with Ctrl: Ctrl+Num Lock
 
 }  // namespace morvane::host

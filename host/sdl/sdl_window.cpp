@@ -317,7 +317,7 @@ void SdlWindow::OnKey(const SDL_KeyboardEvent& key) {
   if (HostKey(key)) return;
   const ScanSequence codes =
       translator_.Translate(key.keysym.scancode, key.state == SDL_PRESSED, key.keysym.mod);
-  for (const ScanByte& byte : codes) keyboard_.OnScanByte(byte);
+  for (const std::uint8_t code : codes) keyboard_.OnScanCode(code);
 }
 
 bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
@@ -367,10 +367,7 @@ void SdlWindow::UserClosed() {
 
 void SdlWindow::FeedBreak() {
   lastBreakFed_ = Clock::now();
-  KeyTranslator translator;
-  for (const ScanByte& byte : translator.Translate(SDL_SCANCODE_PAUSE, true, KMOD_LCTRL)) {
-    keyboard_.OnScanByte(byte);
-  }
+  keyboard_.BreakKey();
 }
 
 void SdlWindow::Present(bool force) {

@@ -10,9 +10,10 @@ for key in Pause Scroll_Lock F9; do
   expect_break_report 30
   echo "Ctrl+$key: *Break*, exit 0"
 done
-# xdotool's own order, Ctrl released before the key's release.
+# xdotool's own order for ctrl+Pause, Ctrl released before the key's release.
 start_morvane
 find_window
-xdotool key --window "$WID" ctrl+Pause 2>/dev/null || true
+xdotool keydown --window "$WID" ctrl keydown --window "$WID" Pause
+release_keys ctrl Pause
 expect_break_report 30
 echo "ctrl+Pause as one chord: *Break*, exit 0"

@@ -115,12 +115,6 @@ still_running() {
   kill -0 "$MORVANE_PID" 2>/dev/null || fail "morvane ended: $(cat "$WORK/out" "$WORK/err")"
 }
 
-# Keys in the natural order: Ctrl down, the key, Ctrl up. The window may be gone by the time Ctrl
-# is released.
-ctrl_key() {
-  xdotool keydown --window "$WID" ctrl key --window "$WID" "$1"
-  xdotool keyup --window "$WID" ctrl 2>/dev/null || true
-}
 
 # Under a sanitizer build: the desktop's libraries keep a few allocations to the end of the
 # process, some in modules unloaded before the leak check; those leaks do not change the exit code,

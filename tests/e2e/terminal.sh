@@ -31,7 +31,7 @@ done
 [ "$text" -gt 50 ] || fail "no report text on the picture ($text grey pixels)"
 
 sleep 0.5
-xdotool key --window "$WID" a
+press_key a
 wait_until test -e "$WORK/exit" || true
 grep -qx 'exit=0' "$WORK/exit" 2>/dev/null || fail "after a key: $(cat "$WORK/exit" 2>/dev/null || echo still running)"
 MORVANE_PID=

@@ -30,14 +30,21 @@ class FakeHost : public Host {
 
   std::vector<std::string> calls;
   std::string console;
+  HostShiftState hostShift;
+  std::vector<std::uint8_t> received;  // the codes that reached the host
   KeyboardWatch* watch = nullptr;
   FloatingPointMode floatingPointMode = FloatingPointMode::kCoprocessor;
   int keyboardWaits = 0;
   bool keyWaitCancelled = false;
 
-  // Presses (and releases) through the installed watch, as the keyboard would.
+  // Codes from the keyboard: through the watch once it is installed, with the host's shift state;
+  // what it passes on reaches the host, which keeps that state.
+  void Codes(std::initializer_list<std::uint8_t> codes) {
+    for (const std::uint8_t code : codes) Key(code, hostShift.shift());
+  }
+  // Codes with a shift state of their own (a signal standing in for a key).
   void Keys(std::initializer_list<std::uint8_t> codes, ShiftState shift) {
-    for (const std::uint8_t code : codes) watch->OnScanCode(code, shift);
+    for (const std::uint8_t code : codes) Key(code, shift);
   }
   void BreakKey() { Keys({0xE0, 0x46, 0xE0, 0xC6}, ShiftState{true, false, false}); }
   void PauseKey() { Keys({0x45, 0xC5}, ShiftState{true, false, false}); }
@@ -95,6 +102,11 @@ class FakeHost : public Host {
 
  private:
   void Log(const char* call) { calls.emplace_back(call); }
+  void Key(std::uint8_t code, ShiftState shift) {
+    if (watch != nullptr && watch->OnScanCode(code, shift) == KeyDisposition::kSwallow) return;
+    hostShift.Receive(code);
+    received.push_back(code);
+  }
 };
 
 class FakeScreen : public display::Screen {

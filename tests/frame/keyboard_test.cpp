@@ -128,7 +128,7 @@ TEST(KeyboardWatch, Table) {
     KeyboardWatch watch(state, c.redirector);
     ASSERT_EQ(c.keys.size(), c.dispositions.size()) << c.name;
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
-      EXPECT_EQ(watch.OnScanCode(c.keys[i].code, c.keys[i].shift).disposition, c.dispositions[i])
+      EXPECT_EQ(watch.OnScanCode(c.keys[i].code, c.keys[i].shift), c.dispositions[i])
           << c.name << " key " << i;
     }
     EXPECT_EQ(state.breakRequested.load() != 0, c.breakRecorded) << c.name;
@@ -140,12 +140,157 @@ TEST(KeyboardWatch, Table) {
   }
 }
 
-TEST(KeyboardWatch, ReleaseBitClearedOnlyWhilePaused) {
-  KeyboardState state;
-  KeyboardWatch watch(state, false);
-  EXPECT_EQ(watch.OnScanCode(0x9E, kNone).code, 0x9E);
-  state.paused.store(1);
-  EXPECT_EQ(watch.OnScanCode(0xAA, kNone).code, 0x2A);
+// The watch in front of the host, the host keeping the shift state from what reaches it. kTake is
+// a statement check taking every event: a pause toggle flips paused, a break counts and ends the
+// pause.
+constexpr int kTake = -1;
+
+struct HostStateCase {
+  const char* name;
+  std::vector<int> steps;  // scan codes and kTake
+  bool paused;
+  int breaks;
+  ShiftState hostShift;  // at the end
+  std::vector<std::uint8_t> received;
+};
+
+TEST(KeyboardWatch, ShiftStateKeptByTheHostFromWhatReachesIt) {
+  const HostStateCase cases[] = {
+      {"Alt held during a pause never reached the host: Ctrl+Scroll Lock ends it",
+       {0x1D, 0x45, kTake, 0xC5, 0x9D, 0x38, 0x1D, 0x46, kTake, 0xC6, 0x9D, 0xB8},
+       false,
+       0,
+       kNone,
+       {0x1D, 0x9D, 0x1D, 0xC6, 0x9D, 0xB8}},
+      {"Alt held during a pause, the break key with E0: ends it",
+       {0x1D, 0x45, kTake, 0x38, 0xE0, 0x46, 0xE0, 0xC6, kTake},
+       false,
+       0,
+       kCtrl,
+       {0x1D, 0xE0, 0xE0}},
+      {"Alt down before the pause key reached the host: Ctrl+Alt+Num Lock, no pause",
+       {0x38, 0x1D, 0x45, 0xC5, kTake, 0x9D, 0xB8},
+       false,
+       0,
+       kNone,
+       {0x38, 0x1D, 0xC5, 0x9D, 0xB8}},
+      {"Alt down before the break key reached the host: Ctrl+Alt+Break, swallowed",
+       {0x38, 0x1D, 0xE0, 0x46, 0xE0, 0xC6, kTake},
+       false,
+       0,
+       kCtrlAlt,
+       {0x38, 0x1D, 0xE0, 0xE0, 0xC6}},
+      {"Ctrl released during the pause reaches the host as a release: Scroll Lock alone after it",
+       {0x1D, 0x45, kTake, 0xC5, 0x9D, 0x46, 0xC6, kTake},
+       true,
+       0,
+       kNone,
+       {0x1D, 0x9D}},
+      {"Ctrl pressed during the pause reaches the host: the break key ends the pause; Ctrl's "
+       "release after the prefix whose code was swallowed still lets go",
+       {0x1D, 0x45, kTake, 0xC5, 0x9D, 0x1D, 0xE0, 0x46, 0xE0, 0xC6, kTake, 0x9D, 0x46, kTake},
+       false,
+       0,
+       kNone,
+       {0x1D, 0x9D, 0x1D, 0xE0, 0xE0, 0x9D, 0x46}},
+      {"Shift during the pause reaches the host and does not end it",
+       {0x1D, 0x45, kTake, 0xC5, 0x9D, 0x2A, kTake},
+       true,
+       0,
+       kShift,
+       {0x1D, 0x9D, 0x2A}},
+      {"the Pause key: its E1 1D is Ctrl for Num Lock, its E1 9D lets go",
+       {0xE1, 0x1D, 0x45, kTake, 0xE1, 0x9D, 0xC5, kTake},
+       true,
+       0,
+       kNone,
+       {0xE1, 0x1D, 0xE1, 0x9D}},
+      {"right Ctrl and Num Lock",
+       {0xE0, 0x1D, 0x45, kTake, 0xE0, 0x9D, 0xC5},
+       true,
+       0,
+       kNone,
+       {0xE0, 0x1D, 0xE0, 0x9D}},
+      {"the break key while running",
+       {0x1D, 0xE0, 0x46, 0xE0, 0xC6, kTake, 0x9D},
+       false,
+       1,
+       kNone,
+       {0x1D, 0xE0, 0xE0, 0xC6, 0x9D}},
+      {"Scroll Lock after Ctrl was let go is no break",
+       {0x1D, 0x9D, 0x46, 0xC6, kTake},
+       false,
+       0,
+       kNone,
+       {0x1D, 0x9D, 0x46, 0xC6}},
+  };
+  for (const HostStateCase& c : cases) {
+    KeyboardState state;
+    KeyboardWatch watch(state, false);
+    HostShiftState host;
+    std::vector<std::uint8_t> received;
+    int breaks = 0;
+    for (const int step : c.steps) {
+      if (step == kTake) {
+        for (KeyboardEvent e = TakeKeyboardEvent(state); e != KeyboardEvent::kNone;
+             e = TakeKeyboardEvent(state)) {
+          if (e == KeyboardEvent::kPauseToggle) state.paused.store(state.paused.load() ^ 1);
+          if (e == KeyboardEvent::kBreak) {
+            ++breaks;
+            state.paused.store(0);
+          }
+        }
+        continue;
+      }
+      const auto code = static_cast<std::uint8_t>(step);
+      if (watch.OnScanCode(code, host.shift()) == P) {
+        host.Receive(code);
+        received.push_back(code);
+      }
+    }
+    EXPECT_EQ(state.paused.load() != 0, c.paused) << c.name;
+    EXPECT_EQ(breaks, c.breaks) << c.name;
+    EXPECT_EQ(host.shift(), c.hostShift) << c.name;
+    EXPECT_EQ(received, c.received) << c.name;
+  }
+}
+
+TEST(HostShiftState, ShiftKeysAndLockToggles) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> codes;
+    ShiftState shift;
+    LockState locks;
+  };
+  const Case cases[] = {
+      {"nothing yet", {}, kNone, {}},
+      {"left Ctrl held", {0x1D}, kCtrl, {}},
+      {"left Ctrl down and up", {0x1D, 0x9D}, kNone, {}},
+      {"right Alt", {0xE0, 0x38}, {false, true, false}, {}},
+      {"right Alt up, Alt let go", {0xE0, 0x38, 0xE0, 0xB8}, kNone, {}},
+      {"both Shifts, one let go", {0x2A, 0x36, 0xAA}, kShift, {}},
+      {"a prefix whose code never came", {0x1D, 0xE0, 0x9D}, kNone, {}},
+      {"the Pause key's Ctrl, held", {0xE1, 0x1D}, kCtrl, {}},
+      {"the whole Pause key: Ctrl+Num Lock toggles nothing",
+       {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5},
+       kNone,
+       {}},
+      {"Ctrl+Scroll Lock toggles nothing", {0x1D, 0x46, 0xC6, 0x9D}, kNone, {}},
+      {"Caps Lock pressed, repeated, released",
+       {0x3A, 0x3A, 0x3A, 0xBA},
+       kNone,
+       {true, false, false}},
+      {"Caps Lock twice", {0x3A, 0xBA, 0x3A, 0xBA}, kNone, {}},
+      {"Num Lock and Scroll Lock", {0x45, 0xC5, 0x46, 0xC6}, kNone, {false, true, true}},
+      {"the break key is no Scroll Lock", {0xE0, 0x46, 0xE0, 0xC6}, kNone, {}},
+      {"a prefix holds for the next code only", {0xE0, 0x1E, 0x1D}, kCtrl, {}},
+  };
+  for (const Case& c : cases) {
+    HostShiftState host;
+    for (const std::uint8_t code : c.codes) host.Receive(code);
+    EXPECT_EQ(host.shift(), c.shift) << c.name;
+    EXPECT_EQ(host.locks(), c.locks) << c.name;
+  }
 }
 
 TEST(TakeKeyboardEvent, PriorityEchoThenPauseThenBreak) {
@@ -171,15 +316,39 @@ TEST(TakeKeyboardEvent, FlagWithoutEventsPendingWaits) {
   EXPECT_EQ(TakeKeyboardEvent(state), KeyboardEvent::kBreak);
 }
 
-TEST_F(FrameTest, FirstStatementCheckInstallsTheWatch) {
+TEST_F(FrameTest, ABreakBeforeTheFirstCheckIsNotSeen) {
   Run([&] {
-    EXPECT_EQ(host.watch, nullptr) << "a break before the first check is not seen";
+    host.Codes({0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D});
+    EXPECT_EQ(host.received.size(), 6u) << "the host had the break key";
     frame.Check(10);
-    EXPECT_NE(host.watch, nullptr);
+    EXPECT_NE(host.watch, nullptr) << "the first check installs the watch";
     frame.Check(20);
+    host.Codes({0x1D, 0xE0, 0x46});
   });
   EXPECT_EQ(frame.recordedReport(), RecordedReport::kNone);
   EXPECT_EQ(host.console, "") << "the program returned: no report, no prompt";
+  // Taken only after the program returned: a break at a check it never reached.
+  EXPECT_EQ(frame.keyboard().breakRequested.load(), 1);
+}
+
+// Ctrl+Num Lock, Alt held, then Ctrl+Scroll Lock: the host never saw Alt go down, so the break
+// key ends the pause.
+TEST_F(FrameTest, AltHeldDuringAPauseDoesNotKeepTheBreakKeyFromEndingIt) {
+  host.onWaitForKeyboardEvent = [&] {
+    if (host.keyboardWaits == 1) host.Codes({0xC5, 0x9D, 0x38});
+    if (host.keyboardWaits == 2) host.Codes({0x1D, 0x46, 0xC6, 0x9D});
+  };
+  bool resumed = false;
+  Run([&] {
+    Line10();
+    host.Codes({0x1D, 0x45});
+    frame.Check(20);
+    resumed = true;
+    frame.Check(30);
+  });
+  EXPECT_TRUE(resumed);
+  EXPECT_EQ(host.keyboardWaits, 2);
+  EXPECT_EQ(frame.recordedReport(), RecordedReport::kNone);
 }
 
 TEST_F(FrameTest, BreakActsAtTheNextCheckOnce) {
@@ -312,9 +481,9 @@ TEST_F(FrameTest, TerminationEndsTheKeyPromptsWait) {
 TEST_F(FrameTest, WatchStaysInPlaceThroughTheKeyPrompt) {
   host.onWaitForKey = [&] {
     ASSERT_NE(host.watch, nullptr);
-    EXPECT_EQ(host.watch->OnScanCode(0x46, kCtrl).disposition, S);
-    EXPECT_EQ(host.watch->OnScanCode(0x45, kCtrl).disposition, S);
-    EXPECT_EQ(host.watch->OnScanCode(0x1E, kNone).disposition, P);
+    EXPECT_EQ(host.watch->OnScanCode(0x46, kCtrl), S);
+    EXPECT_EQ(host.watch->OnScanCode(0x45, kCtrl), S);
+    EXPECT_EQ(host.watch->OnScanCode(0x1E, kNone), P);
   };
   Run([&] {
     Line10();

@@ -94,7 +94,7 @@ class ScriptedHost : public morvane::frame::Host {
     KeyboardState& state = frame->keyboard();
     const std::uint8_t pausedBefore = state.paused.load();
     const std::uint8_t breakBefore = state.breakRequested.load();
-    const KeyDisposition disposition = watch->OnScanCode(code, shift).disposition;
+    const KeyDisposition disposition = watch->OnScanCode(code, shift);
     Expect(state.paused.load() == pausedBefore, "the watch wrote paused");
     ExpectPendingCoversFlags();
     if (breakBefore == 0 && state.breakRequested.load() != 0) {

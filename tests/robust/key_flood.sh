@@ -68,7 +68,7 @@ sleep 0.5
 kill -0 "$PID" 2>/dev/null || fail "ended after the flood: $(cat "$WORK/out" "$WORK/err")"
 grep -qF '*Break*' "$WORK/out" && fail "a break without the break key"
 
-xdotool keydown --window "$WID" ctrl key --window "$WID" Pause keyup --window "$WID" ctrl
+ctrl_key Pause
 for _ in $(seq 100); do
   if ! kill -0 "$PID" 2>/dev/null; then break; fi
   sleep 0.1

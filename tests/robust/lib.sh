@@ -44,11 +44,6 @@ find_window() {
   fail "no window after $1 s"
 }
 
-# Ctrl down, the key, Ctrl up, into the window.
-ctrl_key() {
-  xdotool keydown --window "$WID" ctrl key --window "$WID" "$1"
-  xdotool keyup --window "$WID" ctrl 2>/dev/null || true
-}
 
 # Waits up to $2 seconds until the program catches the signal $1 (its handler is in place).
 wait_for_handler() {

@@ -1,72 +1,105 @@
-// The keyboard watch on another thread, as the window's event thread runs it, against a program
-// thread doing statement checks: a flood of keys never loses the break that follows it.
+// The keyboard watch on another thread, as the window's event thread runs it, against the walk's
+// statement checks through the frame: a flood of keys never ends the run by itself, and the one
+// break that follows it ends the run exactly once.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <thread>
 
 #include "frame/keyboard_watch.h"
-#include "frame/statement_check.h"
+#include "tests/frame/fake_host.h"
 
-namespace morvane::frame {
+namespace morvane::frame::testing {
 namespace {
 
-// The program's side of the statement check: events taken as the frame takes them.
-struct Program {
-  KeyboardState& state;
-  bool paused = false;
-  int breaks = 0;
+using Clock = std::chrono::steady_clock;
 
-  // One statement check; false once a break is acted on.
-  bool Check() {
-    for (;;) {
-      const KeyboardEvent event = TakeKeyboardEvent(state);
-      if (event == KeyboardEvent::kPauseToggle) {
-        paused = !paused;
-        state.paused.store(paused ? 1 : 0, std::memory_order_relaxed);
-      } else if (event == KeyboardEvent::kBreak) {
-        paused = false;
-        state.paused.store(0, std::memory_order_relaxed);
-        ++breaks;
-        return false;
-      } else if (event == KeyboardEvent::kNone && !paused) {
-        return true;
-      } else if (event == KeyboardEvent::kNone) {
-        std::this_thread::yield();
-      }
-    }
+constexpr std::uint16_t kLines[] = {10,  20,  30,  50,  60,  70,  80,  90,
+                                    100, 110, 120, 130, 160, 170, 183, 190};
+constexpr std::uint8_t kBreakKey[] = {0xE0, 0x46, 0xE0, 0xC6};
+constexpr auto kBreakTakes = std::chrono::seconds(10);  // far beyond any check's delay
+
+// The watch handed to another thread.
+class SharedWatchHost : public FakeHost {
+ public:
+  void InstallKeyboardWatch(KeyboardWatch& installed) override {
+    FakeHost::InstallKeyboardWatch(installed);
+    shared.store(&installed, std::memory_order_release);
   }
+  void RemoveKeyboardWatch() override {
+    shared.store(nullptr, std::memory_order_release);
+    FakeHost::RemoveKeyboardWatch();
+  }
+  std::atomic<KeyboardWatch*> shared{nullptr};
 };
 
-TEST(WatchFlood, OneBreakAfterAFloodOfOtherKeysEndsTheRun) {
+// The keyboard: a flood of keys with no break among them, then, out of any pause with every event
+// taken, the break key once.
+void Type(SharedWatchHost& host, KeyboardState& state, unsigned seed, int keys,
+          std::atomic<bool>& breakSent, const std::atomic<bool>& stop) {
+  KeyboardWatch* watch = nullptr;
+  while (!stop.load() && (watch = host.shared.load(std::memory_order_acquire)) == nullptr) {
+    std::this_thread::yield();
+  }
+  if (watch == nullptr) return;
+  std::mt19937 random(seed);
+  for (int i = 0; i < keys && !stop.load(); ++i) {
+    auto code = static_cast<std::uint8_t>(random());
+    const ShiftState shift{(random() & 1) != 0, (random() & 3) == 0, (random() & 7) == 0};
+    if (shift.ctrl && (code & 0x7F) == scan::kScrollLock) code = 0x1E;  // no breaks yet
+    watch->OnScanCode(code, shift);
+  }
+  while (!stop.load() && (state.paused.load() != 0 || state.eventsPending.load() != 0)) {
+    if (state.paused.load() != 0) watch->OnScanCode(0x1E, ShiftState{});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Not once the run has ended: a run that a flood ended shows as a break never sent.
+  if (stop.load() || host.shared.load(std::memory_order_acquire) == nullptr) return;
+  breakSent.store(true, std::memory_order_release);
+  for (const std::uint8_t code : kBreakKey) watch->OnScanCode(code, ShiftState{true, false, false});
+}
+
+TEST(WatchFlood, OneBreakAfterAFloodOfOtherKeysEndsTheRunOnce) {
   constexpr int kRounds = 20;
   constexpr int kKeysPerRound = 5000;
   for (int round = 0; round < kRounds; ++round) {
-    KeyboardState state;
-    KeyboardWatch watch(state, false);
-    Program program{state};
-    std::thread keyboard([&] {
-      std::mt19937 keys(static_cast<unsigned>(round));
-      for (int i = 0; i < kKeysPerRound; ++i) {
-        auto code = static_cast<std::uint8_t>(keys());
-        const ShiftState shift{(keys() & 1) != 0, (keys() & 3) == 0, (keys() & 7) == 0};
-        if (shift.ctrl && (code & 0x7F) == scan::kScrollLock) code = 0x1E;  // no breaks yet
-        watch.OnScanCode(code, shift);
+    SharedWatchHost host;
+    host.outputIsConsole = false;  // no key prompt
+    FakeScreen screen;
+    display::Surface surface(screen);
+    Frame frame(host, surface);
+    std::atomic<bool> breakSent{false};
+    std::atomic<bool> stop{false};
+    bool lost = false;
+    std::thread keyboard(Type, std::ref(host), std::ref(frame.keyboard()),
+                         static_cast<unsigned>(round), kKeysPerRound, std::ref(breakSent),
+                         std::cref(stop));
+    Body program{[&] {
+      Clock::time_point sent{};
+      for (std::uint32_t n = 0;; ++n) {
+        frame.Check(kLines[n % std::size(kLines)]);
+        if ((n & 0xFFF) != 0 || !breakSent.load(std::memory_order_acquire)) continue;
+        if (sent == Clock::time_point{}) sent = Clock::now();
+        if (Clock::now() - sent > kBreakTakes) {
+          lost = true;
+          return;
+        }
       }
-      // Out of any pause, with every event taken: then one press of the break key.
-      while (state.paused.load() != 0 || state.eventsPending.load() != 0) {
-        if (state.paused.load() != 0) watch.OnScanCode(0x1E, ShiftState{});
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      watch.OnScanCode(scan::kScrollLock, ShiftState{true, false, false});
-    });
-    while (program.Check()) {
-    }
+    }};
+    const int exitCode = frame.StartUp(&Body::Enter, &program);
+    stop.store(true);
     keyboard.join();
-    EXPECT_EQ(program.breaks, 1) << "round " << round;
+    EXPECT_FALSE(lost) << "round " << round << ": the break was lost";
+    EXPECT_TRUE(breakSent.load()) << "round " << round << ": the run ended before the break key";
+    EXPECT_EQ(frame.recordedReport(), RecordedReport::kBreak) << "round " << round;
+    EXPECT_EQ(host.console, "*Break*") << "round " << round;
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(frame.keyboard().breakRequested.load(), 0) << "round " << round << ": left over";
   }
 }
 
 }  // namespace
-}  // namespace morvane::frame
+}  // namespace morvane::frame::testing

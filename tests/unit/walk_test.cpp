@@ -149,11 +149,13 @@ struct RunResult {
 // Runs `steps` steps with an event pending at every statement check, so that each check takes its
 // slow path; or, `quiet`, with no event ever pending, until the clock script runs out. With
 // `untilScriptEnds` a noisy run also ends there. With `observed` false nothing watches the plots.
-// `screen`, when given, is the surface's screen, and `prepare` sees the surface before the run.
+// `screen`, when given, is the surface's screen, and `prepare` sees the surface before the run;
+// `variablesOut`, when given, holds the program's variables.
 RunResult RunSteps(std::uint32_t initialState, const std::vector<std::uint32_t>& readings,
                    int steps, bool quiet = false, bool untilScriptEnds = false,
                    bool observed = true, display::Screen* screen = nullptr,
-                   const std::function<void(display::Surface&)>& prepare = {}) {
+                   const std::function<void(display::Surface&)>& prepare = {},
+                   ProgramVariables* variablesOut = nullptr) {
   static OffScreen offScreen;
   auto surface = std::make_unique<display::Surface>(screen != nullptr ? *screen : offScreen);
   if (prepare) prepare(*surface);
@@ -165,7 +167,8 @@ RunResult RunSteps(std::uint32_t initialState, const std::vector<std::uint32_t>&
   frame::StatementChecker& checker = quiet ? silent : noisy;
   Recorder recorder(checker);
   if (observed) surface->set_observer(&recorder);
-  ProgramVariables variables;
+  ProgramVariables ownVariables;
+  ProgramVariables& variables = variablesOut != nullptr ? *variablesOut : ownVariables;
   Machine machine{*surface, generator, clock, checker, variables};
   EXPECT_THROW(WalkerProgram(machine), StopRun);
   surface->set_observer(nullptr);
@@ -234,8 +237,9 @@ TEST(WalkerProgram, ExactBoundStaysInsideAndLaterPlotWins) {
   // Step 1: west to (99, 0), inside; the first walker's slots 2 to 5 are untouched.
   ExpectPlot(run.plots[2], 183, {99, 0}, 14, 398, 175);
   ExpectPlot(run.plots[3], 183, {100, 0}, 12, 400, 175);
+  const int slotColours[] = {10, 9, 1, 0};  // slots 2 to 5
   for (std::size_t i = 4; i < 8; ++i) {
-    ExpectPlot(run.plots[i], 183, kUntouched, i == 7 ? 0 : run.plots[i].record.colour, 1001, -524);
+    ExpectPlot(run.plots[i], 183, kUntouched, slotColours[i - 4], 1001, -524);
   }
   // Step 2: east back to (100, 0): 100^2 + 0^2 = 10000 is not beyond the bound.
   ExpectPlot(run.plots[8], 183, {100, 0}, 14, 400, 175);
@@ -406,25 +410,50 @@ TEST(WalkerProgram, RelaunchReplaysTheOldTrail) {
   }
 }
 
-TEST(WalkerProgram, LaunchArithmetic) {
-  // A launch angle's point: cos and sin at 64-bit significand, times 100, rounded once by the
-  // store.
-  DrawScript script(0x00);
-  script.Between(0.3f, 0.31f);
-  const RunResult run = RunSteps(0x00, script.readings, 0);
-  const WorldPoint p = run.plots[1].record.world;
-  std::uint32_t state = 0;
-  for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
-    const float d = Over24(Advance(word << 8));
-    if (d >= 0.3f && d < 0.31f) {
-      state = Advance(word << 8);
-      break;
-    }
+struct LaunchCase {
+  std::uint32_t state;  // the draw, times 2^24
+  std::uint32_t angle;  // binary32 bits of launchAngle
+  std::uint32_t x;      // binary32 bits of the launch point
+  std::uint32_t y;
+};
+
+// Launch points worked out apart from the program, at 60 digits: the draw times 6.2832
+// (0x40C90FF9) rounded to binary32, its cosine and sine times 100 rounded to binary32. Each
+// product lies at least 0.005 of a binary32 unit away from a rounding tie, so the program's
+// 64-bit-significand steps give the same bits.
+TEST(WalkerProgram, LaunchPointsAgainstValuesWorkedOutApart) {
+  const LaunchCase cases[] = {
+      {0x000000, 0x00000000, 0x42C80000, 0x00000000},  // draw 0: (100, 0)
+      {0x000001, 0x34C90FF9, 0x42C80000, 0x381D147B},  // the smallest angle: (100, 3.745e-5)
+      {0x123456, 0x3EE4C3A5, 0x42B45DCE, 0x422CD5A9},  // (90.18321, 43.20865)
+      {0x2AAAAB, 0x3F860AA7, 0x4247FFC7, 0x42AD3491},  // about 1/6: (49.99978, 86.60267)
+      {0x31C2D5, 0x3F9C5450, 0x4208F611, 0x42BBE91F},  // (34.24030, 93.95531)
+      {0x400000, 0x3FC90FF9, 0xB9BDCAAF, 0x42C80000},  // 0.25, past a right angle: x -0.000362
+      {0x4D2C6F, 0x3FF272CF, 0xC1FE2EB2, 0x42BDA2EA},  // (-31.77280, 94.81819)
+      {0x6B7A1F, 0x4028D32E, 0xC2AF2904, 0x424111A1},  // (-87.58011, 48.26722)
+      {0x800000, 0x40490FF9, 0xC2C80000, 0xBA3DCAAF},  // 0.5: (-100, -0.000724)
+      {0x9ABCDE, 0x40730FE4, 0xC29E74F7, 0xC2740F8D},  // (-79.22845, -61.01519)
+      {0xC00000, 0x4096CBFB, 0x3A8FE803, 0xC2C80000},  // 0.75: (0.001098, -100)
+      {0xE38E39, 0x40B2B8DD, 0x429935E5, 0xC2808E3A},  // (76.60526, -64.27779)
+      {0xFFFFFF, 0x40C90FF8, 0x42C80000, 0x3AB78AAF},  // the largest draw, past 2 pi: y > 0
+  };
+  for (const LaunchCase& c : cases) {
+    // The launch draw is the run's first: the initial low byte that leads to it.
+    const auto initialLow = static_cast<std::uint8_t>(StateBefore(c.state));
+    DrawScript script(initialLow);
+    script.Draw([&](float d) { return d == Over24(c.state); });
+    ProgramVariables variables;
+    const RunResult run =
+        RunSteps(initialLow, script.readings, 0, false, false, true, nullptr, {}, &variables);
+    ASSERT_EQ(run.plots.size(), 2u);
+    const WorldPoint p = run.plots[1].record.world;
+    EXPECT_EQ(run.plots[1].line, 30);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.launchAngle), c.angle) << std::hex << c.state;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(p.x), c.x) << std::hex << c.state;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(p.y), c.y) << std::hex << c.state;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.x), c.x) << std::hex << c.state;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.y), c.y) << std::hex << c.state;
   }
-  const float angle = static_cast<float>(static_cast<long double>(Over24(state)) * 6.2832f);
-  EXPECT_EQ(p.x, static_cast<float>(std::cos(static_cast<long double>(angle)) * 100.0L));
-  EXPECT_EQ(p.y, static_cast<float>(std::sin(static_cast<long double>(angle)) * 100.0L));
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(6.2832f), 0x40C90FF9u);
 }
 
 }  // namespace

@@ -14,9 +14,28 @@ int Keystrokes(HostKeyboard& keyboard) {
   return n;
 }
 
+void Press(HostKeyboard& keyboard, KeyTranslator& t, SDL_Scancode sc, bool pressed,
+           std::uint16_t mod) {
+  for (const std::uint8_t code : t.Translate(sc, pressed, mod)) keyboard.OnScanCode(code);
+}
+
 void Feed(HostKeyboard& keyboard, KeyTranslator& t, SDL_Scancode sc, std::uint16_t mod) {
-  for (const ScanByte& b : t.Translate(sc, true, mod)) keyboard.OnScanByte(b);
-  for (const ScanByte& b : t.Translate(sc, false, mod)) keyboard.OnScanByte(b);
+  Press(keyboard, t, sc, true, mod);
+  Press(keyboard, t, sc, false, mod);
+}
+
+// What the statement check does with the events: a pause toggle flips paused, a break counts.
+int TakeEvents(frame::KeyboardState& state) {
+  int breaks = 0;
+  for (frame::KeyboardEvent e = frame::TakeKeyboardEvent(state); e != frame::KeyboardEvent::kNone;
+       e = frame::TakeKeyboardEvent(state)) {
+    if (e == frame::KeyboardEvent::kPauseToggle) state.paused.store(state.paused.load() ^ 1);
+    if (e == frame::KeyboardEvent::kBreak) {
+      ++breaks;
+      state.paused.store(0);
+    }
+  }
+  return breaks;
 }
 
 // With no watch installed every code reaches the host: only make codes of ordinary keys become
@@ -50,6 +69,47 @@ TEST(HostKeyboard, KeystrokesWithoutAWatch) {
     Feed(keyboard, t, c.scancode, c.mod);
     EXPECT_EQ(Keystrokes(keyboard), c.keystrokes) << c.name;
   }
+}
+
+// SDL's modifiers say Alt during the last Ctrl+Scroll Lock, but Alt was pressed during the pause
+// and swallowed: the host's state has no Alt, and the break key ends the pause.
+TEST(HostKeyboard, TheWatchReadsTheHostsShiftStateNotSdlsModifiers) {
+  frame::KeyboardState state;
+  frame::KeyboardWatch watch(state, false);
+  HostKeyboard keyboard;
+  keyboard.SetWatch(&watch);
+  KeyTranslator t;
+  Press(keyboard, t, SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
+  Press(keyboard, t, SDL_SCANCODE_NUMLOCKCLEAR, true, KMOD_LCTRL | KMOD_NUM);
+  EXPECT_EQ(TakeEvents(state), 0);
+  ASSERT_EQ(state.paused.load(), 1);
+  Press(keyboard, t, SDL_SCANCODE_NUMLOCKCLEAR, false, KMOD_LCTRL | KMOD_NUM);
+  Press(keyboard, t, SDL_SCANCODE_LCTRL, false, KMOD_NUM);
+  Press(keyboard, t, SDL_SCANCODE_LALT, true, KMOD_LALT | KMOD_NUM);
+  Press(keyboard, t, SDL_SCANCODE_LCTRL, true, KMOD_LCTRL | KMOD_LALT | KMOD_NUM);
+  EXPECT_EQ(state.paused.load(), 1);
+  Press(keyboard, t, SDL_SCANCODE_SCROLLLOCK, true, KMOD_LCTRL | KMOD_LALT | KMOD_NUM);
+  EXPECT_EQ(TakeEvents(state), 0);
+  EXPECT_EQ(state.paused.load(), 0) << "the break key ended the pause";
+  // Running again: Alt's release reaches the host; Ctrl is held, so the break key breaks.
+  Press(keyboard, t, SDL_SCANCODE_SCROLLLOCK, false, KMOD_LCTRL | KMOD_LALT | KMOD_NUM);
+  Press(keyboard, t, SDL_SCANCODE_LALT, false, KMOD_LCTRL | KMOD_NUM);
+  Press(keyboard, t, SDL_SCANCODE_PAUSE, true, KMOD_LCTRL | KMOD_NUM);
+  EXPECT_EQ(TakeEvents(state), 1);
+  EXPECT_EQ(keyboard.hostShiftState().shift(), (frame::ShiftState{true, false, false}));
+  EXPECT_EQ(Keystrokes(keyboard), 0);
+}
+
+// The window's close button: the break key whatever the host holds, Alt included.
+TEST(HostKeyboard, CloseButtonsBreakIgnoresTheHostsShiftState) {
+  frame::KeyboardState state;
+  frame::KeyboardWatch watch(state, false);
+  HostKeyboard keyboard;
+  keyboard.SetWatch(&watch);
+  KeyTranslator t;
+  Press(keyboard, t, SDL_SCANCODE_LALT, true, KMOD_LALT);
+  keyboard.BreakKey();
+  EXPECT_EQ(TakeEvents(state), 1);
 }
 
 TEST(HostKeyboard, TypeAheadHoldsFifteenAndDiscards) {

@@ -9,16 +9,22 @@ namespace morvane::host {
 namespace {
 
 std::vector<std::uint8_t> Codes(const ScanSequence& s) {
-  std::vector<std::uint8_t> codes;
-  for (const ScanByte& b : s) codes.push_back(b.code);
-  return codes;
+  return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
-std::vector<bool> CtrlStates(const ScanSequence& s) {
-  std::vector<bool> states;
-  for (const ScanByte& b : s) states.push_back(b.shift.ctrl);
+// The host's shift state as each code arrives (what the watch reads with it); the host receives
+// every code.
+std::vector<frame::ShiftState> StatesDuring(frame::HostShiftState& host, const ScanSequence& s) {
+  std::vector<frame::ShiftState> states;
+  for (const std::uint8_t code : s) {
+    states.push_back(host.shift());
+    host.Receive(code);
+  }
   return states;
 }
+
+constexpr frame::ShiftState kNone{};
+constexpr frame::ShiftState kCtrl{true, false, false};
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -68,32 +74,71 @@ TEST(KeyTranslation, PressAndReleaseCodes) {
   }
 }
 
-TEST(KeyTranslation, ShiftStateFollowsTheModifiers) {
+// The codes sent for the modifier keys build, in the host, the state SDL reports after each event.
+// (The host keeps one Ctrl and one Alt, so both sides held at once are left out.)
+TEST(KeyTranslation, TheHostsShiftStateFollowsTheModifiersFromTheCodes) {
+  struct Event {
+    SDL_Scancode scancode;
+    bool pressed;
+    std::uint16_t mod;  // as SDL reports it with the event: the state after it
+  };
+  const Event events[] = {
+      {SDL_SCANCODE_LCTRL, true, KMOD_LCTRL},
+      {SDL_SCANCODE_RALT, true, KMOD_LCTRL | KMOD_RALT},
+      {SDL_SCANCODE_X, true, KMOD_LCTRL | KMOD_RALT},
+      {SDL_SCANCODE_LCTRL, false, KMOD_RALT},
+      {SDL_SCANCODE_RCTRL, true, KMOD_RCTRL | KMOD_RALT},
+      {SDL_SCANCODE_X, false, KMOD_RCTRL | KMOD_RALT},
+      {SDL_SCANCODE_RALT, false, KMOD_RCTRL},
+      {SDL_SCANCODE_LALT, true, KMOD_RCTRL | KMOD_LALT},
+      {SDL_SCANCODE_RCTRL, false, KMOD_LALT},
+      {SDL_SCANCODE_LALT, false, KMOD_NONE},
+      {SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT},
+      {SDL_SCANCODE_RSHIFT, true, KMOD_SHIFT},
+      {SDL_SCANCODE_LSHIFT, false, KMOD_RSHIFT},
+      {SDL_SCANCODE_CAPSLOCK, true, KMOD_RSHIFT | KMOD_CAPS},
+      {SDL_SCANCODE_RSHIFT, false, KMOD_CAPS},
+      {SDL_SCANCODE_LCTRL, true, KMOD_LCTRL | KMOD_CAPS},
+      {SDL_SCANCODE_PAUSE, true, KMOD_LCTRL | KMOD_CAPS},   // the break key
+      {SDL_SCANCODE_PAUSE, false, KMOD_LCTRL | KMOD_CAPS},  // silent
+      {kAlternativePause, true, KMOD_LCTRL | KMOD_CAPS},
+      {kAlternativePause, false, KMOD_LCTRL | KMOD_CAPS},
+      {kAlternativeBreak, true, KMOD_LCTRL | KMOD_CAPS},
+      {SDL_SCANCODE_LCTRL, false, KMOD_CAPS},
+      {kAlternativeBreak, false, KMOD_CAPS},
+      {SDL_SCANCODE_PAUSE, true, KMOD_CAPS},  // the pause key
+      {SDL_SCANCODE_PAUSE, false, KMOD_CAPS},
+  };
   KeyTranslator t;
-  const ScanSequence s = t.Translate(SDL_SCANCODE_X, true, KMOD_RCTRL | KMOD_LALT | KMOD_RSHIFT);
-  ASSERT_EQ(s.size, 1u);
-  EXPECT_TRUE(s.bytes[0].shift.ctrl);
-  EXPECT_TRUE(s.bytes[0].shift.alt);
-  EXPECT_TRUE(s.bytes[0].shift.shift);
-  const ScanSequence plain = t.Translate(SDL_SCANCODE_X, true, KMOD_NUM | KMOD_CAPS);
-  EXPECT_FALSE(plain.bytes[0].shift.ctrl || plain.bytes[0].shift.alt || plain.bytes[0].shift.shift);
+  frame::HostShiftState host;
+  int n = 0;
+  for (const Event& e : events) {
+    for (const std::uint8_t code : t.Translate(e.scancode, e.pressed, e.mod)) host.Receive(code);
+    const frame::ShiftState expected{(e.mod & KMOD_CTRL) != 0, (e.mod & KMOD_ALT) != 0,
+                                     (e.mod & KMOD_SHIFT) != 0};
+    EXPECT_EQ(host.shift(), expected) << "event " << n;
+    ++n;
+  }
 }
 
 TEST(KeyTranslation, CtrlPauseIsTheBreakKeyAndSendsNothingOnRelease) {
   KeyTranslator t;
+  frame::HostShiftState host;
+  StatesDuring(host, t.Translate(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL));
   const ScanSequence press = t.Translate(SDL_SCANCODE_PAUSE, true, KMOD_LCTRL);
   EXPECT_EQ(Codes(press), (Bytes{0xE0, 0x46, 0xE0, 0xC6}));
-  EXPECT_EQ(CtrlStates(press), (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(StatesDuring(host, press), (std::vector{kCtrl, kCtrl, kCtrl, kCtrl}));
   EXPECT_EQ(t.Translate(SDL_SCANCODE_PAUSE, false, KMOD_LCTRL).size, 0u);
-  // Ctrl+Alt+Break keeps Alt, so the watch can tell it apart.
-  EXPECT_TRUE(t.Translate(SDL_SCANCODE_PAUSE, true, KMOD_LCTRL | KMOD_LALT).bytes[1].shift.alt);
+  EXPECT_EQ(Codes(t.Translate(SDL_SCANCODE_PAUSE, true, KMOD_RCTRL | KMOD_LALT)),
+            (Bytes{0xE0, 0x46, 0xE0, 0xC6}));
 }
 
 TEST(KeyTranslation, PauseAloneIsCtrlNumLockWithCtrlHeldBetweenItsCodes) {
   KeyTranslator t;
+  frame::HostShiftState host;
   const ScanSequence press = t.Translate(SDL_SCANCODE_PAUSE, true, KMOD_NONE);
   EXPECT_EQ(Codes(press), (Bytes{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}));
-  EXPECT_EQ(CtrlStates(press), (std::vector<bool>{false, true, true, true, false, false}));
+  EXPECT_EQ(StatesDuring(host, press), (std::vector{kNone, kNone, kCtrl, kCtrl, kCtrl, kNone}));
   EXPECT_EQ(t.Translate(SDL_SCANCODE_PAUSE, false, KMOD_NONE).size, 0u);
 }
 
@@ -103,25 +148,30 @@ TEST(KeyTranslation, AutoRepeatDeliversRepeatedPresses) {
   EXPECT_EQ(Codes(t.Translate(SDL_SCANCODE_B, false, 0)), Bytes{0xB0});
 }
 
-TEST(KeyTranslation, LaptopAlternativesSendTheSameSequencesAndSilentReleases) {
+TEST(KeyTranslation, LaptopAlternativesSendTheKeysCodesAndSilentReleases) {
   KeyTranslator t;
-  EXPECT_EQ(Codes(t.Translate(kAlternativeBreak, true, KMOD_LCTRL)),
+  frame::HostShiftState host;
+  StatesDuring(host, t.Translate(SDL_SCANCODE_RCTRL, true, KMOD_RCTRL));
+  EXPECT_EQ(Codes(t.Translate(kAlternativeBreak, true, KMOD_RCTRL)),
             (Bytes{0xE0, 0x46, 0xE0, 0xC6}));
+  // Ctrl+F10 is Ctrl+Num Lock: Num Lock with the Ctrl that is held, which stays held.
   const ScanSequence pause = t.Translate(kAlternativePause, true, KMOD_RCTRL);
-  EXPECT_EQ(Codes(pause), (Bytes{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}));
-  EXPECT_EQ(CtrlStates(pause), (std::vector<bool>{true, true, true, true, true, true}));
+  EXPECT_EQ(Codes(pause), (Bytes{0x45, 0xC5}));
+  EXPECT_EQ(StatesDuring(host, pause), (std::vector{kCtrl, kCtrl}));
+  EXPECT_EQ(host.shift(), kCtrl);
   // Released after Ctrl: still silent, so the release cannot end the pause it started.
   EXPECT_EQ(t.Translate(kAlternativePause, false, KMOD_NONE).size, 0u);
-  EXPECT_EQ(t.Translate(kAlternativeBreak, false, KMOD_LCTRL).size, 0u);
+  EXPECT_EQ(t.Translate(kAlternativeBreak, false, KMOD_RCTRL).size, 0u);
   // The next plain press and release are ordinary again.
   EXPECT_EQ(Codes(t.Translate(kAlternativePause, true, KMOD_NONE)), Bytes{0x44});
   EXPECT_EQ(Codes(t.Translate(kAlternativePause, false, KMOD_NONE)), Bytes{0xC4});
 }
 
-TEST(KeyTranslation, EveryTableEntryIsASet1MakeCode) {
+TEST(KeyTranslation, ScancodesReadTheUsageTable) {
   for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    const Set1Key key = Set1KeyFor(static_cast<SDL_Scancode>(sc));
-    EXPECT_LT(key.code, 0x80) << "scancode " << sc;
+    EXPECT_EQ(Set1KeyFor(static_cast<SDL_Scancode>(sc)),
+              Set1KeyForUsage(static_cast<std::uint16_t>(sc)))
+        << "scancode " << sc;
   }
   EXPECT_EQ(Set1KeyFor(SDL_SCANCODE_PAUSE).code, 0);  // sent only as a sequence
 }

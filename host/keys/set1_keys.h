@@ -1,0 +1,20 @@
+// The PC keyboard's keys by USB HID usage ID (keyboard page 0x07, the numbers SDL_Scancode and
+// the web's KeyboardEvent.code stand for): their set-1 make codes.
+#pragma once
+
+#include <cstdint>
+
+namespace morvane::host {
+
+// The set-1 make code of a key and whether it is sent after the E0 prefix; code 0 when the PC
+// keyboard has no such key.
+struct Set1Key {
+  std::uint8_t code = 0;
+  bool extended = false;
+  friend bool operator==(const Set1Key&, const Set1Key&) = default;
+};
+
+// Pause has no entry: it sends a sequence of its own (E1 1D 45 E1 9D C5, or E0 46 E0 C6 with Ctrl).
+Set1Key Set1KeyForUsage(std::uint16_t usage);
+
+}  // namespace morvane::host
