@@ -50,6 +50,13 @@ bool Named(const char* variable) {
   return value != nullptr && value[0] != '\0';
 }
 
+// A Wayland display is found by its name in XDG_RUNTIME_DIR, unless the name is a path; without
+// either the Wayland library only complains on standard error.
+bool WaylandNamed() {
+  if (!Named("WAYLAND_DISPLAY")) return false;
+  return SDL_getenv("WAYLAND_DISPLAY")[0] == '/' || Named("XDG_RUNTIME_DIR");
+}
+
 // Set to "renderer" or "software": the window presents that way whatever the renderer is.
 constexpr const char* kPresentVariable = "MORVANE_PRESENT";
 
@@ -223,9 +230,9 @@ bool SdlWindow::StartVideo() {
   }
   std::string error;
   noDisplayNamed_ = true;
-  for (const auto& [variable, driver] :
-       {std::pair{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}}) {
-    if (!Named(variable)) continue;
+  for (const auto& [named, driver] :
+       {std::pair{Named("DISPLAY"), "x11"}, std::pair{WaylandNamed(), "wayland"}}) {
+    if (!named) continue;
     noDisplayNamed_ = false;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
