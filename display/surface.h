@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include <emmintrin.h>
@@ -239,6 +240,11 @@ class Surface {
   // values), exact for |value| < 2^62; the rounding is the current mode's, to nearest with ties to
   // even. Beyond 2^62 the low 16 bits are not those of the rounded value; no walker comes near it.
   static std::int16_t Round16(long double value) {
+    if constexpr (std::numeric_limits<long double>::digits != 64) {
+      // Not the x87 format (WebAssembly's binary128): the rounded integer, reduced.
+      return static_cast<std::int16_t>(
+          static_cast<std::uint16_t>(static_cast<std::int64_t>(std::nearbyint(value))));
+    }
     const long double shifted = value + 0x1.8p63L;
     std::uint64_t significand = 0;
     std::memcpy(&significand, &shifted, sizeof significand);

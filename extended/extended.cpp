@@ -1,105 +1,419 @@
-// Placeholder until the software arithmetic lands: the x86-64 long double in the Extended layout.
+// The extended operations in integer arithmetic, as the x87 computes them under 0x1332.
 #include "extended/extended.h"
 
-#include <cmath>
-#include <cstring>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+
+#include "extended/internal.h"
 
 namespace morvane::extended {
+namespace internal {
+
+constinit thread_local std::uint8_t stickyFlags = 0;
+
 namespace {
+std::atomic<ExceptionHandler> handler{nullptr};
+}  // namespace
 
-ExceptionHandler handler = nullptr;
-thread_local std::uint8_t sticky = 0;
-
-long double Native(Extended e) {
-  long double value = 0.0L;
-  const std::uint64_t significand = e.significand();
-  const std::uint16_t signExponent =
-      static_cast<std::uint16_t>((e.negative() ? 0x8000u : 0u) | e.exponent());
-  std::memcpy(&value, &significand, sizeof significand);
-  std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &signExponent, sizeof signExponent);
-  return value;
+void RaiseSlow(std::uint8_t flags) {
+  const ExceptionHandler h = handler.load(std::memory_order_relaxed);
+  if (h != nullptr) h(flags);
 }
 
-Extended FromNative(long double value) {
-  std::uint64_t significand = 0;
-  std::uint16_t signExponent = 0;
-  std::memcpy(&significand, &value, sizeof significand);
-  std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + 8,
-              sizeof signExponent);
-  return Extended::FromBits((signExponent & 0x8000u) != 0,
-                            static_cast<std::uint16_t>(signExponent & 0x7FFFu), significand);
+}  // namespace internal
+
+using internal::Kind;
+using internal::U128;
+using internal::Unpacked;
+
+void SetExceptionHandler(ExceptionHandler h) {
+  internal::handler.store(h, std::memory_order_relaxed);
+}
+ExceptionHandler CurrentExceptionHandler() {
+  return internal::handler.load(std::memory_order_relaxed);
+}
+std::uint8_t StickyFlags() {
+  return internal::stickyFlags;
+}
+void ClearStickyFlags() {
+  internal::stickyFlags = 0;
+}
+
+namespace {
+
+Extended Quiet(Extended e) {
+  return Extended::FromBits(e.negative(), e.exponent(), e.significand() | internal::kQuietBit);
+}
+
+// An operation with a NaN or an unsupported operand: the x87's result and flags. False when
+// both operands are numbers.
+bool NaNResult(Extended a, const Unpacked& ua, Extended b, const Unpacked& ub, Extended& result,
+               std::uint8_t& flags) {
+  if (ua.kind == Kind::kUnsupported || ub.kind == Kind::kUnsupported) {
+    flags |= kInvalid;
+    result = internal::kIndefinite;
+    return true;
+  }
+  const bool nanA = internal::IsNaN(ua.kind);
+  const bool nanB = internal::IsNaN(ub.kind);
+  if (!nanA && !nanB) return false;
+  if (ua.kind == Kind::kSignallingNaN || ub.kind == Kind::kSignallingNaN) flags |= kInvalid;
+  if (nanA && nanB) {
+    if (ua.kind != ub.kind) {
+      // A quiet NaN wins over a signalling one.
+      result = ua.kind == Kind::kQuietNaN ? a : Quiet(b);
+      return true;
+    }
+    // Of two NaNs of one kind, the larger significand; the positive one of equal significands.
+    const bool takeB =
+        b.significand() > a.significand() || (b.significand() == a.significand() && !b.negative());
+    result = Quiet(takeB ? b : a);
+    return true;
+  }
+  result = Quiet(nanA ? a : b);
+  return true;
+}
+
+std::uint8_t DenormalFlag(const Unpacked& a, const Unpacked& b) {
+  return a.denormal || b.denormal ? kDenormal : 0;
+}
+
+inline Extended Finish(bool negative, std::int32_t exponent, U128 significand, bool sticky,
+                       std::uint8_t flags) {
+  const internal::Rounded r = internal::RoundExtended(exponent, significand, sticky);
+  internal::Raise(static_cast<std::uint8_t>(flags | r.flags));
+  return internal::PackExtended(negative, r);
+}
+
+Extended Done(Extended result, std::uint8_t flags) {
+  internal::Raise(flags);
+  return result;
+}
+
+Extended Infinity(bool negative) {
+  return Extended::FromBits(negative, internal::kMaxField, internal::kIntegerBit);
+}
+
+// The sum of two finite nonzero numbers.
+Extended AddFinite(Unpacked ua, Unpacked ub, std::uint8_t flags) {
+  if (ua.exponent < ub.exponent ||
+      (ua.exponent == ub.exponent && ua.significand < ub.significand)) {
+    const Unpacked t = ua;
+    ua = ub;
+    ub = t;
+  }
+  // The larger magnitude's top bit at bit 125, the smaller one shifted into place with the bits
+  // shifted out kept as one sticky bit.
+  const U128 large = U128{ua.significand} << 62;
+  U128 small = U128{ub.significand} << 62;
+  const std::int32_t distance = ua.exponent - ub.exponent;
+  if (distance >= 127) {
+    small = 1;
+  } else if (distance > 0) {
+    const bool lost = (small & ((U128{1} << distance) - 1)) != 0;
+    small = (small >> distance) | (lost ? 1u : 0u);
+  }
+  const U128 sum = ua.negative == ub.negative ? large + small : large - small;
+  if (sum == 0) return Done(Extended(), flags);  // x - x is +0 when rounding to nearest
+  const int shift = internal::CountLeadingZeros(sum);
+  return Finish(ua.negative, ua.exponent + 2 - shift, sum << shift, false, flags);
+}
+
+Extended Add(Extended a, Extended b, bool subtract) {
+  if (internal::IsOrdinary(a) && internal::IsOrdinary(b)) {
+    Unpacked ub = internal::UnpackOrdinary(b);
+    ub.negative = ub.negative != subtract;
+    return AddFinite(internal::UnpackOrdinary(a), ub, 0);
+  }
+  Unpacked ua = internal::Unpack(a);
+  Unpacked ub = internal::Unpack(b);
+  std::uint8_t flags = 0;
+  Extended result;
+  if (NaNResult(a, ua, b, ub, result, flags)) return Done(result, flags);
+  ub.negative = ub.negative != subtract;
+  if (ua.kind == Kind::kInfinity || ub.kind == Kind::kInfinity) {
+    if (ua.kind == Kind::kInfinity && ub.kind == Kind::kInfinity && ua.negative != ub.negative) {
+      return Done(internal::kIndefinite, kInvalid);
+    }
+    flags |= DenormalFlag(ua, ub);
+    return Done(Infinity(ua.kind == Kind::kInfinity ? ua.negative : ub.negative), flags);
+  }
+  flags |= DenormalFlag(ua, ub);
+  if (ua.kind == Kind::kZero && ub.kind == Kind::kZero) {
+    return Done(Extended::FromBits(ua.negative && ub.negative, 0, 0), flags);
+  }
+  if (ua.kind == Kind::kZero || ub.kind == Kind::kZero) {
+    const Unpacked& u = ua.kind == Kind::kZero ? ub : ua;
+    return Finish(u.negative, u.exponent, U128{u.significand} << 64, false, flags);
+  }
+  return AddFinite(ua, ub, flags);
 }
 
 }  // namespace
 
-void SetExceptionHandler(ExceptionHandler h) {
-  handler = h;
-}
-ExceptionHandler CurrentExceptionHandler() {
-  return handler;
-}
-std::uint8_t StickyFlags() {
-  return sticky;
-}
-void ClearStickyFlags() {
-  sticky = 0;
+Extended Extended::FromFloat(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  const std::uint32_t field = (bits >> 23) & 0xFF;
+  const std::uint64_t fraction = bits & 0x7FFFFF;
+  if (field == 0xFF) {
+    if (fraction == 0) return Infinity(negative);
+    const Extended nan =
+        FromBits(negative, internal::kMaxField, internal::kIntegerBit | fraction << 40);
+    if ((fraction & 0x400000) != 0) return nan;
+    return Done(Quiet(nan), kInvalid);
+  }
+  if (field == 0) {
+    if (fraction == 0) return FromBits(negative, 0, 0);
+    const int shift = std::countl_zero(fraction);
+    // fraction * 2^-149 with its top bit moved to bit 63.
+    return Done(FromBits(negative, static_cast<std::uint16_t>(internal::kBias - 86 - shift),
+                         fraction << shift),
+                kDenormal);
+  }
+  return FromBits(negative, static_cast<std::uint16_t>(field - 127 + internal::kBias),
+                  (internal::kIntegerBit | fraction << 40));
 }
 
-Extended Extended::FromFloat(float value) {
-  return FromNative(value);
-}
 Extended Extended::FromDouble(double value) {
-  return FromNative(value);
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const auto field = static_cast<std::uint32_t>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
+  if (field == 0x7FF) {
+    if (fraction == 0) return Infinity(negative);
+    const Extended nan =
+        FromBits(negative, internal::kMaxField, internal::kIntegerBit | fraction << 11);
+    if ((fraction & 0x8000000000000u) != 0) return nan;
+    return Done(Quiet(nan), kInvalid);
+  }
+  if (field == 0) {
+    if (fraction == 0) return FromBits(negative, 0, 0);
+    const int shift = std::countl_zero(fraction);
+    // fraction * 2^-1074 with its top bit moved to bit 63.
+    return Done(FromBits(negative, static_cast<std::uint16_t>(internal::kBias - 1011 - shift),
+                         fraction << shift),
+                kDenormal);
+  }
+  return FromBits(negative, static_cast<std::uint16_t>(field - 1023 + internal::kBias),
+                  internal::kIntegerBit | fraction << 11);
 }
+
+namespace {
+
+// Rounds to a binary format of `precision` bits and the given exponent range, as the x87's
+// store does; returns the sign-less bit pattern.
+template <typename Bits, int precision, std::int32_t maxExponent>
+Bits Narrow(const Extended& e, Bits& sign) {
+  constexpr int kWidth = sizeof(Bits) * 8;
+  constexpr int fractionBits = precision - 1;
+  constexpr Bits exponentOnes = static_cast<Bits>((Bits{1} << (kWidth - 1 - fractionBits)) - 1);
+  constexpr Bits infinity = static_cast<Bits>(exponentOnes << fractionBits);
+  const Unpacked u = internal::Unpack(e);
+  sign = static_cast<Bits>(Bits{u.negative ? 1u : 0u} << (kWidth - 1));
+  switch (u.kind) {
+    case Kind::kZero:
+      return 0;
+    case Kind::kInfinity:
+      return infinity;
+    case Kind::kUnsupported:
+      internal::Raise(kInvalid);
+      sign = static_cast<Bits>(Bits{1} << (kWidth - 1));
+      return static_cast<Bits>(infinity | Bits{1} << (fractionBits - 1));
+    case Kind::kSignallingNaN:
+    case Kind::kQuietNaN: {
+      if (u.kind == Kind::kSignallingNaN) internal::Raise(kInvalid);
+      const auto fraction = static_cast<Bits>((u.significand << 1) >> (64 - fractionBits));
+      return static_cast<Bits>(infinity | Bits{1} << (fractionBits - 1) | fraction);
+    }
+    case Kind::kFinite:
+      break;
+  }
+  constexpr std::int32_t minExponent = 2 - (std::int32_t{1} << (kWidth - 2 - fractionBits));
+  const internal::Rounded r = internal::Round<precision, minExponent, maxExponent>(
+      u.exponent, U128{u.significand} << 64, false);
+  internal::Raise(r.flags);  // a store flags no denormal operand
+  if (r.overflow) return infinity;
+  const Bits fractionMask = static_cast<Bits>((Bits{1} << fractionBits) - 1);
+  const bool normal = (r.significand >> fractionBits) != 0;
+  const Bits field = normal ? static_cast<Bits>(r.exponent - minExponent + 1) : 0;
+  return static_cast<Bits>(field << fractionBits |
+                           (static_cast<Bits>(r.significand) & fractionMask));
+}
+
+}  // namespace
+
 float Extended::ToFloat() const {
-  return static_cast<float>(Native(*this));
+  std::uint32_t sign = 0;
+  const std::uint32_t magnitude = Narrow<std::uint32_t, 24, 127>(*this, sign);
+  return std::bit_cast<float>(sign | magnitude);
 }
+
 double Extended::ToDouble() const {
-  return static_cast<double>(Native(*this));
+  std::uint64_t sign = 0;
+  const std::uint64_t magnitude = Narrow<std::uint64_t, 53, 1023>(*this, sign);
+  return std::bit_cast<double>(sign | magnitude);
 }
+
 std::int16_t Extended::RoundToInt16() const {
-  const long double shifted = Native(*this) + 0x1.8p63L;
-  std::uint64_t significand = 0;
-  std::memcpy(&significand, &shifted, sizeof significand);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(significand));
+  // 1.5 * 2^63 added puts the rounded integer in the sum's low significand bits (two's
+  // complement for negative values) while |value| < 2^62.
+  constexpr Extended kShift = FromBits(false, internal::kBias + 63, 0xC000000000000000u);
+  const Unpacked u = internal::Unpack(*this);
+  if (u.kind == Kind::kZero) return 0;
+  if (u.kind != Kind::kFinite || u.exponent > 61) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((*this + kShift).significand()));
+  }
+  // The same sum's result directly: the value rounded to an integer, ties to even.
+  std::uint64_t rounded = 0;
+  bool inexact = true;
+  if (u.exponent >= -1) {
+    const int shift = 63 - u.exponent;  // 2 to 64
+    const U128 below = U128{u.significand} & ((U128{1} << shift) - 1);
+    const U128 half = U128{1} << (shift - 1);
+    rounded = static_cast<std::uint64_t>(U128{u.significand} >> shift);
+    inexact = below != 0;
+    if (below > half || (below == half && (rounded & 1) != 0)) ++rounded;
+  }
+  internal::Raise(
+      static_cast<std::uint8_t>((inexact ? kPrecision : 0) | (u.denormal ? kDenormal : 0)));
+  const auto low = static_cast<std::uint16_t>(rounded);
+  return static_cast<std::int16_t>(u.negative ? static_cast<std::uint16_t>(0u - low) : low);
 }
 
 Extended operator+(Extended a, Extended b) {
-  return FromNative(Native(a) + Native(b));
-}
-Extended operator-(Extended a, Extended b) {
-  return FromNative(Native(a) - Native(b));
-}
-Extended operator*(Extended a, Extended b) {
-  return FromNative(Native(a) * Native(b));
-}
-Extended operator/(Extended a, Extended b) {
-  return FromNative(Native(a) / Native(b));
-}
-Extended operator-(Extended a) {
-  return FromNative(-Native(a));
-}
-bool operator<(Extended a, Extended b) {
-  return Native(a) < Native(b);
-}
-bool operator>(Extended a, Extended b) {
-  return Native(a) > Native(b);
-}
-bool operator<=(Extended a, Extended b) {
-  return Native(a) <= Native(b);
-}
-bool operator>=(Extended a, Extended b) {
-  return Native(a) >= Native(b);
-}
-bool operator==(Extended a, Extended b) {
-  return Native(a) == Native(b);
+  return Add(a, b, false);
 }
 
-Extended Cos(float angle) {
-  return FromNative(std::cos(static_cast<long double>(angle)));
+Extended operator-(Extended a, Extended b) {
+  return Add(a, b, true);
 }
-Extended Sin(float angle) {
-  return FromNative(std::sin(static_cast<long double>(angle)));
+
+Extended operator-(Extended a) {
+  return Extended::FromBits(!a.negative(), a.exponent(), a.significand());
+}
+
+namespace {
+
+// The product of two finite nonzero numbers.
+Extended MultiplyFinite(const Unpacked& ua, const Unpacked& ub, std::uint8_t flags) {
+  const bool negative = ua.negative != ub.negative;
+  U128 product = U128{ua.significand} * ub.significand;
+  std::int32_t exponent = ua.exponent + ub.exponent + 1;
+  if ((product >> 127) == 0) {
+    product <<= 1;
+    --exponent;
+  }
+  return Finish(negative, exponent, product, false, flags);
+}
+
+}  // namespace
+
+Extended operator*(Extended a, Extended b) {
+  if (internal::IsOrdinary(a) && internal::IsOrdinary(b)) {
+    return MultiplyFinite(internal::UnpackOrdinary(a), internal::UnpackOrdinary(b), 0);
+  }
+  const Unpacked ua = internal::Unpack(a);
+  const Unpacked ub = internal::Unpack(b);
+  std::uint8_t flags = 0;
+  Extended result;
+  if (NaNResult(a, ua, b, ub, result, flags)) return Done(result, flags);
+  const bool negative = ua.negative != ub.negative;
+  if (ua.kind == Kind::kInfinity || ub.kind == Kind::kInfinity) {
+    if (ua.kind == Kind::kZero || ub.kind == Kind::kZero) {
+      return Done(internal::kIndefinite, kInvalid);
+    }
+    return Done(Infinity(negative), DenormalFlag(ua, ub));
+  }
+  flags |= DenormalFlag(ua, ub);
+  if (ua.kind == Kind::kZero || ub.kind == Kind::kZero) {
+    return Done(Extended::FromBits(negative, 0, 0), flags);
+  }
+  return MultiplyFinite(ua, ub, flags);
+}
+
+Extended operator/(Extended a, Extended b) {
+  const Unpacked ua = internal::Unpack(a);
+  const Unpacked ub = internal::Unpack(b);
+  std::uint8_t flags = 0;
+  Extended result;
+  if (NaNResult(a, ua, b, ub, result, flags)) return Done(result, flags);
+  const bool negative = ua.negative != ub.negative;
+  if (ua.kind == Kind::kInfinity) {
+    if (ub.kind == Kind::kInfinity) return Done(internal::kIndefinite, kInvalid);
+    return Done(Infinity(negative), DenormalFlag(ua, ub));
+  }
+  if (ub.kind == Kind::kInfinity)
+    return Done(Extended::FromBits(negative, 0, 0), DenormalFlag(ua, ub));
+  if (ub.kind == Kind::kZero) {
+    if (ua.kind == Kind::kZero) return Done(internal::kIndefinite, kInvalid);
+    return Done(Infinity(negative), kZeroDivide);  // no denormal flag with it
+  }
+  flags |= DenormalFlag(ua, ub);
+  if (ua.kind == Kind::kZero) return Done(Extended::FromBits(negative, 0, 0), flags);
+  // A quotient of 64 bits, then a rounding bit and a sticky bit from the remainder.
+  std::int32_t exponent = ua.exponent - ub.exponent;
+  U128 numerator = U128{ua.significand} << 63;
+  if (ua.significand < ub.significand) {
+    numerator <<= 1;
+    --exponent;
+  }
+  const auto quotient = static_cast<std::uint64_t>(numerator / ub.significand);
+  const U128 remainder2 = (numerator - U128{quotient} * ub.significand) << 1;
+  U128 significand = U128{quotient} << 64;
+  if (remainder2 >= ub.significand) significand |= U128{1} << 63;
+  const bool sticky = remainder2 != 0 && remainder2 != ub.significand;
+  return Finish(negative, exponent, significand, sticky, flags);
+}
+
+namespace {
+
+// -1, 0 or +1, or 2 when unordered (a NaN or unsupported operand, which raises invalid).
+int Compare(Extended a, Extended b) {
+  const Unpacked ua = internal::Unpack(a);
+  const Unpacked ub = internal::Unpack(b);
+  if (ua.kind == Kind::kUnsupported || ub.kind == Kind::kUnsupported || internal::IsNaN(ua.kind) ||
+      internal::IsNaN(ub.kind)) {
+    internal::Raise(kInvalid);
+    return 2;
+  }
+  internal::Raise(DenormalFlag(ua, ub));
+  // Magnitudes ordered by (class, exponent, significand); zeros equal whatever their sign.
+  const auto key = [](const Unpacked& u) {
+    if (u.kind == Kind::kZero) return U128{0};
+    if (u.kind == Kind::kInfinity) return ~U128{0};
+    return (U128{static_cast<std::uint32_t>(u.exponent + 0x10000)} << 64) | u.significand;
+  };
+  const U128 ka = key(ua);
+  const U128 kb = key(ub);
+  if (ka == 0 && kb == 0) return 0;
+  const int signA = ka == 0 ? 0 : (ua.negative ? -1 : 1);
+  const int signB = kb == 0 ? 0 : (ub.negative ? -1 : 1);
+  if (signA != signB) return signA < signB ? -1 : 1;
+  if (ka == kb) return 0;
+  const bool aLarger = ka > kb;
+  return (aLarger == (signA > 0)) ? 1 : -1;
+}
+
+}  // namespace
+
+bool operator<(Extended a, Extended b) {
+  return Compare(a, b) == -1;
+}
+bool operator>(Extended a, Extended b) {
+  return Compare(a, b) == 1;
+}
+bool operator<=(Extended a, Extended b) {
+  const int c = Compare(a, b);
+  return c == -1 || c == 0;
+}
+bool operator>=(Extended a, Extended b) {
+  const int c = Compare(a, b);
+  return c == 1 || c == 0;
+}
+bool operator==(Extended a, Extended b) {
+  return Compare(a, b) == 0;
 }
 
 }  // namespace morvane::extended

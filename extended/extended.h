@@ -62,7 +62,8 @@ class Extended {
   friend Extended operator*(Extended a, Extended b);
   friend Extended operator/(Extended a, Extended b);
   friend Extended operator-(Extended a);
-  // Ordered comparisons: false when either is a NaN, which raises invalid.
+  // Ordered comparisons, as the x87's FCOM: false when either is a NaN, which raises invalid (==
+  // too); a denormal operand raises denormal.
   friend bool operator<(Extended a, Extended b);
   friend bool operator>(Extended a, Extended b);
   friend bool operator<=(Extended a, Extended b);
@@ -74,8 +75,17 @@ class Extended {
   std::uint64_t significand_ = 0;
 };
 
-// The cosine and the sine of a binary32 angle in [0, 6.2832), to a 64-bit significand.
+// The cosine and the sine of a binary32 angle in [0, 6.2832), to a 64-bit significand, correctly
+// rounded (inexact except at 0). Negative angles above -8 and angles below 8 are computed the
+// same way; a NaN gives itself, quieted, and an infinity or any other angle is invalid.
 Extended Cos(float angle);
 Extended Sin(float angle);
+// Both of one angle, for the cost of about one. The calling thread keeps the last angle's pair:
+// a cosine then a sine of one angle (or the reverse) cost one computation.
+struct CosSinPair {
+  Extended cos;
+  Extended sin;
+};
+CosSinPair CosSin(float angle);
 
 }  // namespace morvane::extended

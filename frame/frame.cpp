@@ -72,15 +72,15 @@ bool Frame::RunStartUpSequence() {
   recordedReport_ = RecordedReport::kNone;
   terminating_ = false;
   printerEcho_ = false;
-  // 4. Floating point.
-  SetUpFloatingPoint();
-  // 5. Host version again.
-  if (Below(hostVersion_, kRequiredVersion)) {
-    RaiseError(RunTimeError{ErrorKind::kStartUpFailure, 0, kRequiresVersion, nullptr});
+  // Just before step 4 the divide trap is taken over: until step 6 has run, a divide error is
+  // R6003.
+  host_.TakeDivideTrap();
+  divideTrapTaken_ = true;
+  const Trap trap = host_.RunWithTraps(&Frame::EnterStartUpUnderDivideTrap, this);
+  if (trap.kind == TrapKind::kIntegerDivide) {
+    RaiseError(RunTimeError{ErrorKind::kLowerLevelFailure, 0, kIntegerDivideByZero, nullptr});
   }
-  // 6. Traps.
-  host_.InstallTraps(*this);
-  trapsTaken_ = true;
+  if (trap.kind != TrapKind::kNone) RaiseTrap(trap);
   // 7. Screen: the start-up display state. This host's terminal is never scrolled.
   startUpDisplay_ = host_.RecordStartUpDisplay();
   surface_.SetStartUpTextRows(startUpDisplay_.textRows);
@@ -96,6 +96,23 @@ bool Frame::RunStartUpSequence() {
   // 10. Keyboard polling: the first statement check takes the slow path and installs the watch.
   keyboard().eventsPending.store(1, std::memory_order_release);
   return true;
+}
+
+void Frame::EnterStartUpUnderDivideTrap(void* frame) {
+  static_cast<Frame*>(frame)->StartUpUnderDivideTrap();
+}
+
+// Steps 4 to 6.
+void Frame::StartUpUnderDivideTrap() {
+  // 4. Floating point.
+  SetUpFloatingPoint();
+  // 5. Host version again.
+  if (Below(hostVersion_, kRequiredVersion)) {
+    RaiseError(RunTimeError{ErrorKind::kStartUpFailure, 0, kRequiresVersion, nullptr});
+  }
+  // 6. Traps.
+  host_.InstallTraps(*this);
+  trapsTaken_ = true;
 }
 
 // Step 4. There is no separate software arithmetic on this host: "NO87=" writes its text and
@@ -124,14 +141,14 @@ void Frame::SetUpFloatingPoint() {
 void Frame::EnterProgram() {
   displayUsed_ = true;  // the program's first line selects the screen
   const Trap trap = host_.RunWithTraps(program_, context_);
-  switch (trap.kind) {
-    case TrapKind::kNone:
-      return;
-    case TrapKind::kDivideByZero:
-      RaiseNumbered(kDivisionByZero, trap.address);
-    case TrapKind::kOverflow:
-      RaiseNumbered(kOverflow, trap.address);
-  }
+  if (trap.kind != TrapKind::kNone) RaiseTrap(trap);
+}
+
+// The run-time error of a processor trap: the divide trap and a floating-point division by zero
+// are error 11, an invalid operation or an overflow error 6.
+void Frame::RaiseTrap(Trap trap) {
+  if (trap.kind == TrapKind::kOverflow) RaiseNumbered(kOverflow, trap.address);
+  RaiseNumbered(kDivisionByZero, trap.address);
 }
 
 CodeAddress Frame::AddressOf(const void* callSite) const {
@@ -188,7 +205,8 @@ int Frame::Terminate(int exitCode) {
   if (trapsTaken_) host_.RemoveTraps();
   // 2. Floating point shut down.
   if (floatingPointTaken_) host_.ShutDownFloatingPoint();
-  // 3. The processor's divide trap has no separate counterpart on this host.
+  // 3. The processor's divide trap as it was before start-up.
+  if (divideTrapTaken_) host_.GiveBackDivideTrap();
   // 4. Back to the host.
   host_.FlushConsole();
   if (TerminationRequested()) return terminationExitCode_.load(std::memory_order_relaxed);

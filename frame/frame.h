@@ -61,7 +61,10 @@ class Frame : public StatementChecker {
   struct TerminationTaken {};
 
   bool RunStartUpSequence();
+  void StartUpUnderDivideTrap();
+  static void EnterStartUpUnderDivideTrap(void* frame);
   void SetUpFloatingPoint();
+  [[noreturn]] void RaiseTrap(Trap trap);
   void EnterProgram();
   int ReportError(const RunTimeError& error);
 
@@ -98,6 +101,7 @@ class Frame : public StatementChecker {
   bool printerEcho_ = false;
 
   // What start-up has taken over, so that each end step gives back only that.
+  bool divideTrapTaken_ = false;
   bool floatingPointTaken_ = false;
   bool trapsTaken_ = false;
   bool breakCheckingTaken_ = false;

@@ -20,8 +20,9 @@ enum class FloatingPointMode : std::uint8_t { kCoprocessor, kSoftware };
 // Where a processor trap stopped the program, and what it was.
 enum class TrapKind : std::uint8_t {
   kNone,
-  kDivideByZero,  // floating-point or integer division by zero
-  kOverflow,      // invalid operation or overflow
+  kIntegerDivide,  // the processor's divide error
+  kDivideByZero,   // floating-point division by zero
+  kOverflow,       // invalid operation or overflow
 };
 struct Trap {
   TrapKind kind = TrapKind::kNone;
@@ -41,6 +42,10 @@ class Host {
   // Start-up, in the order the frame calls them.
   virtual HostVersion Version() = 0;
   virtual void GiveBackMemory() {}
+  // The processor's divide trap for start-up, saving the handler before it; given back as the last
+  // step of the end. A divide error inside RunWithTraps then stops the run with kIntegerDivide.
+  virtual void TakeDivideTrap() {}
+  virtual void GiveBackDivideTrap() {}
   // Environment strings, "NAME=value", ending with a null pointer.
   virtual const char* const* Environment() = 0;
   virtual bool HasCoprocessor() { return true; }
@@ -63,8 +68,8 @@ class Host {
   virtual void SaveAndDisableBreakChecking() {}
   virtual void RestoreBreakChecking() {}
 
-  // Runs the program; returns when it returns or a processor trap stopped it (C++ exceptions pass
-  // through).
+  // Runs the program (or start-up's steps 4 to 6); returns when it returns or a processor trap
+  // stopped it (C++ exceptions pass through).
   virtual Trap RunWithTraps(void (*program)(void*), void* context) = 0;
 
   // The keyboard watch: installed by the first statement check, removed at the end of the run.

@@ -43,9 +43,9 @@ struct LockState {
 
 // The host's own keyboard handling, as far as the watch reads it: the shift state built from the
 // codes that reach the host, as they came (the watch passes a code on unchanged, and a swallowed
-// code never arrives). As the PC's first BIOS kept it: one Ctrl and one Alt for both sides, the
-// two Shifts apart, a prefix byte aside (so the Pause key's E1 1D is Ctrl, and a prefix whose code
-// the watch swallowed changes nothing); the lock keys' toggles.
+// code never arrives). As the PC kept it before keyboards had a right Ctrl and Alt: one Ctrl and
+// one Alt, the two Shifts apart, a prefix byte aside (so the Pause key's E1 1D is Ctrl, and a
+// prefix whose code the watch swallowed changes nothing); the lock keys' toggles.
 class HostShiftState {
  public:
   void Receive(std::uint8_t code);

@@ -98,8 +98,8 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
       return result;
     }
     static const std::set<std::string> kFlags = {
-        "--steps", "--clock", "--reads-per-tick", "--tick-cs",  "--trace",
-        "--png",   "--gif",   "--frame-every",    "--frame-ms", "--scale"};
+        "--steps", "--clock",       "--reads-per-tick", "--tick-cs", "--trace", "--png",
+        "--gif",   "--frame-every", "--frame-ms",       "--scale",   "--stats", "--heatmap"};
     if (kFlags.count(flag) == 0) {
       if (flag.rfind("-", 0) == 0) return fail("unknown flag '" + Shown(flag) + "' (see --help)");
       return fail("unexpected argument '" + Shown(flag) + "' (see --help)");
@@ -139,7 +139,11 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
       o.scale4x3 = true;
     } else {
       if (value.empty() || value.rfind("--", 0) == 0) return fail(flag + ": needs a file name");
-      (flag == "--trace" ? o.tracePath : flag == "--png" ? o.pngPath : o.gifPath) = value;
+      (flag == "--trace"   ? o.tracePath
+       : flag == "--png"   ? o.pngPath
+       : flag == "--gif"   ? o.gifPath
+       : flag == "--stats" ? o.statsPath
+                           : o.heatmapPath) = value;
     }
   }
 
@@ -155,7 +159,8 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
   std::set<std::string> files;
   for (const auto& [flag, path] :
        {std::pair{"--trace"s, o.tracePath}, std::pair{"--png"s, o.pngPath},
-        std::pair{"--gif"s, o.gifPath},
+        std::pair{"--gif"s, o.gifPath}, std::pair{"--stats"s, o.statsPath},
+        std::pair{"--heatmap"s, o.heatmapPath},
         std::pair{"--scale"s, o.scale4x3 ? ScaledPath(o.pngPath) : ""s}}) {
     if (!path.empty() && !files.insert(path).second) {
       return fail(flag + ": '" + Shown(path) + "' is already another output");
@@ -180,7 +185,31 @@ and writes what happened.
   --gif FILE           an animated GIF of the run, looping; needs --frame-every
   --frame-every N      a GIF frame every N plots, and one at the end of the run
   --frame-ms MS        each frame's delay, a multiple of 10 from 20 (default 20)
+  --stats FILE         what the run did, one JSON object (below)
+  --heatmap FILE       where the walker's head stood: a PNG, 640 x 414, its top 640 x 350 the
+                       screen, each pixel coloured by the steps after which the head stood on it
+                       (line 183's walker, drawn), log scale through viridis, black for none;
+                       below, the scale with its counts
   --help               this text
+
+The --stats fields:
+  steps              the steps run: each ends with line 183's walker or line 170's escape
+  launches           runs of line 30, the first launch included
+  escapes            walkers that left the circle (line 170's test true)
+  moves              steps by their move, lines 60 to 130: "east", "north-east", "north",
+                     "north-west", "west", "south-west", "south", "south-east"; they sum to steps
+  walk_steps         of the escaped walkers, the steps from launch to escape, the escaping step
+                     included: "mean" (null when none escaped), "max" (null when none), and
+                     "histogram": the walkers by their steps in powers of two, {"1": N,
+                     "2-3": N, "4-7": N, ...} up to the range of the longest
+  mean_step          {"dx", "dy"}: the mean of the moves' units (+1, 0, -1) over all steps, null
+                     for no steps; dx is about +0.05 (the drift east)
+  clock_reads        every read of the clock: one per launch and one per step begun (a run of
+                     N steps ends at the read that begins step N + 1)
+  distinct_readings  how many different readings those reads gave
+  plots              PlotPoint calls, from the seed point on
+  plots_drawn        those of them that landed inside the viewport
+Means are the binary64 nearest the exact quotient, written so that they read back exactly.
 
 Each flag may be given once. A file is written whole or not at all.
 Exit codes: 0 done, 1 a file could not be written, 2 bad arguments.

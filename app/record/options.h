@@ -20,6 +20,8 @@ struct Options {
   std::string tracePath;
   std::string pngPath;
   std::string gifPath;
+  std::string statsPath;
+  std::string heatmapPath;
   std::uint64_t frameEvery = 0;  // plots per GIF frame; 0 without --gif
   std::uint32_t frameMs = kMinFrameMs;
   bool scale4x3 = false;

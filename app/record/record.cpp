@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "app/record/frame_sampler.h"
+#include "app/record/heatmap.h"
+#include "app/record/run_tally.h"
+#include "app/record/stats_file.h"
 #include "app/record/trace_writer.h"
 #include "app/record/walk_run.h"
 #include "host/image/gif_file.h"
@@ -33,12 +36,12 @@ class SamplingScreen : public OffScreen {
   RecordClock* clock_ = nullptr;
 };
 
-// Every plot goes to the trace and to the GIF's record of touched pixels.
+// Every plot goes to the trace, to the GIF's record of touched pixels and to the tally.
 class RunObserver : public display::PlotObserver {
  public:
   RunObserver(const frame::StatementChecker& checker, RecordClock& clock, TraceWriter* trace,
-              FrameSampler* sampler)
-      : checker_(checker), clock_(clock), trace_(trace), sampler_(sampler) {}
+              FrameSampler* sampler, RunTally* tally)
+      : checker_(checker), clock_(clock), trace_(trace), sampler_(sampler), tally_(tally) {}
 
   void Plotted(const display::PlotRecord& record) override {
     ++plots_;
@@ -48,6 +51,7 @@ class RunObserver : public display::PlotObserver {
         clock_.EndSoon();  // the file is lost: end the run at the next step
     }
     if (sampler_ != nullptr && record.drawn) sampler_->Touched(record.column, record.row);
+    if (tally_ != nullptr) tally_->Plotted(checker_.line(), record);
   }
   std::uint64_t plots() const { return plots_; }
 
@@ -56,6 +60,7 @@ class RunObserver : public display::PlotObserver {
   RecordClock& clock_;
   TraceWriter* trace_;
   FrameSampler* sampler_;
+  RunTally* tally_;
   std::uint64_t plots_ = 0;
 };
 
@@ -89,6 +94,12 @@ struct Outputs {
   }
 };
 
+bool WriteBytes(host::OutputFile& out, const void* data, std::size_t size, std::string& error) {
+  if (out.Write(data, size)) return true;
+  error = out.error();
+  return false;
+}
+
 bool WritePng(host::OutputFile& out, const host::IndexedImage& image, std::string& error) {
   std::vector<unsigned char> png;
   std::string why;
@@ -96,11 +107,17 @@ bool WritePng(host::OutputFile& out, const host::IndexedImage& image, std::strin
     error = "cannot write " + out.path() + ": " + why;
     return false;
   }
-  if (!out.Write(png.data(), png.size())) {
-    error = out.error();
+  return WriteBytes(out, png.data(), png.size(), error);
+}
+
+bool WriteHeatmap(host::OutputFile& out, const HeadCounts& heads, std::string& error) {
+  std::vector<unsigned char> png;
+  std::string why;
+  if (!host::EncodePng(HeatmapImage(heads), png, why)) {
+    error = "cannot write " + out.path() + ": " + why;
     return false;
   }
-  return true;
+  return WriteBytes(out, png.data(), png.size(), error);
 }
 
 }  // namespace
@@ -114,6 +131,8 @@ RecordResult Record(const Options& options) {
   host::OutputFile* scaledFile =
       options.scale4x3 ? outputs.Open(ScaledPath(options.pngPath), error) : nullptr;
   host::OutputFile* gifFile = outputs.Open(options.gifPath, error);
+  host::OutputFile* statsFile = outputs.Open(options.statsPath, error);
+  host::OutputFile* heatmapFile = outputs.Open(options.heatmapPath, error);
   if (!error.empty()) {
     result.exitCode = kExitCannotWrite;
     return result;
@@ -139,9 +158,11 @@ RecordResult Record(const Options& options) {
     screen.Attach(&*sampler, &run.clock());
     run.surface().set_plot_budget(options.frameEvery);
   }
+  std::optional<RunTally> tally;
+  if (statsFile != nullptr || heatmapFile != nullptr) tally.emplace(heatmapFile != nullptr);
   RunObserver observer(run.checker(), run.clock(), trace ? &*trace : nullptr,
-                       sampler ? &*sampler : nullptr);
-  if (trace || sampler) run.surface().set_observer(&observer);
+                       sampler ? &*sampler : nullptr, tally ? &*tally : nullptr);
+  if (trace || sampler || tally) run.surface().set_observer(&observer);
 
   result.exitCode = run.Run();
   result.console = run.host().console();
@@ -158,6 +179,15 @@ RecordResult Record(const Options& options) {
           gifFile->ok() ? "cannot write " + gifFile->path() + ": " + gif.error() : gifFile->error();
     }
   }
+  if (statsFile != nullptr) {
+    const ClockCounts clock{
+        run.clock().reads(),
+        DistinctReadings(options.readsPerTick, options.tickCs, run.clock().reads())};
+    const std::string json = StatsJson(*tally, clock);
+    written = WriteBytes(*statsFile, json.data(), json.size(), error) && written;
+  }
+  if (heatmapFile != nullptr)
+    written = WriteHeatmap(*heatmapFile, tally->heads(), error) && written;
   if (pngFile != nullptr) {
     const host::IndexedImage raster = CopyRaster(run.surface().raster());
     written = WritePng(*pngFile, raster, error) && written;

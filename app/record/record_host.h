@@ -1,36 +1,57 @@
 // The frame's host for a recorded run: the POSIX host (floating point and its traps, SIGINT as the
-// break key, SIGTERM and SIGHUP) with a console that counts as redirected and whose output is kept,
-// no environment entries, and a break key the record tool presses itself.
+// break key, SIGTERM and SIGHUP), or in WebAssembly the plain one, with a console that counts as
+// redirected and whose output is kept, no environment entries, and a break key the record tool
+// presses itself.
 #pragma once
 
 #include <string>
 
 #include "frame/host.h"
+#if defined(__EMSCRIPTEN__)
+#include "host/web/wasm_host.h"
+#else
 #include "host/posix/posix_host.h"
+#endif
 
 namespace morvane::record {
 
-class RecordHost : public host::PosixHost {
+#if defined(__EMSCRIPTEN__)
+using RecordHostBase = host::WasmHost;
+#else
+using RecordHostBase = host::PosixHost;
+#endif
+
+class RecordHost : public RecordHostBase {
  public:
-  RecordHost() : PosixHost(host::PosixHostOptions{.consoleRedirected = true}) {}
+#if defined(__EMSCRIPTEN__)
+  RecordHost() : RecordHostBase(false) {}
+#else
+  RecordHost() : RecordHostBase(host::PosixHostOptions{.consoleRedirected = true}) {}
+#endif
 
   // A recorded run is fixed by its flags alone: no environment entries reach it.
-  const char* const* Environment() override { return kNoEnvironment; }
+  const char* const* Environment() override {
+    return kNoEnvironment;
+  }
   void InstallKeyboardWatch(frame::KeyboardWatch& watch) override {
-    PosixHost::InstallKeyboardWatch(watch);
+    RecordHostBase::InstallKeyboardWatch(watch);
     watch_ = &watch;
   }
   void RemoveKeyboardWatch() override {
     watch_ = nullptr;
-    PosixHost::RemoveKeyboardWatch();
+    RecordHostBase::RemoveKeyboardWatch();
   }
-  void ConsoleOut(char c) override { console_.push_back(c); }
+  void ConsoleOut(char c) override {
+    console_.push_back(c);
+  }
 
   // The break key as the keyboard sends it, Ctrl held: E0 46, then the release E0 C6. False when
   // no watch is installed.
   bool PressBreak();
   // What the run wrote to standard output.
-  const std::string& console() const { return console_; }
+  const std::string& console() const {
+    return console_;
+  }
 
  private:
   static constexpr const char* kNoEnvironment[] = {nullptr};

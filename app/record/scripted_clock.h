@@ -1,7 +1,9 @@
 // The scripted clock: reading r is (start + (r div K) * C) mod one day, in hundredths.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
 
 #include "random/clock.h"
 
@@ -36,5 +38,17 @@ class ScriptedClock {
   std::uint32_t tickCs_;
   std::uint64_t readsLeft_;
 };
+
+// How many different readings the first `reads` reads give: one per tick begun, until the ticks
+// come round to the start again after a day's worth of hundredths divided by gcd(C, day).
+inline std::uint64_t DistinctReadings(std::uint64_t readsPerTick, std::uint32_t tickCs,
+                                      std::uint64_t reads) {
+  if (reads == 0) return 0;
+  const std::uint64_t ticks = (reads - 1) / readsPerTick + 1;
+  const std::uint32_t step = tickCs % random::kHundredthsPerDay;
+  const std::uint64_t period =
+      step == 0 ? 1 : random::kHundredthsPerDay / std::gcd(step, random::kHundredthsPerDay);
+  return std::min(ticks, period);
+}
 
 }  // namespace morvane::record

@@ -18,17 +18,24 @@ constexpr int kBitsPerPixel = 4;  // sixteen colours
 
 }  // namespace
 
+struct GifWriter::Encoder {
+  GifFileType* gif = nullptr;
+};
+
 GifWriter::~GifWriter() {
-  if (gif_ != nullptr) {
+  if (encoder_ != nullptr && encoder_->gif != nullptr) {
     int code = 0;
-    EGifCloseFile(gif_, &code);
+    EGifCloseFile(encoder_->gif, &code);
   }
+  delete encoder_;
 }
 
 bool GifWriter::Begin(OutputFile& out, int width, int height, const Palette& palette,
                       int delay_cs) {
   int code = 0;
-  gif_ = EGifOpen(&out, WriteToOutputFile, &code);
+  if (encoder_ == nullptr) encoder_ = new Encoder;
+  encoder_->gif = EGifOpen(&out, WriteToOutputFile, &code);
+  GifFileType* const gif_ = encoder_->gif;
   if (gif_ == nullptr) return Fail(code);
   delay_cs_ = delay_cs;
   EGifSetGifVersion(gif_, true);
@@ -57,7 +64,8 @@ bool GifWriter::Begin(OutputFile& out, int width, int height, const Palette& pal
 }
 
 bool GifWriter::AddFrame(const IndexedImage& canvas, Rect rect) {
-  if (gif_ == nullptr) return false;
+  if (encoder_ == nullptr || encoder_->gif == nullptr) return false;
+  GifFileType* const gif_ = encoder_->gif;
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;  // the next frame draws over this one
   control.UserInputFlag = false;
@@ -81,10 +89,10 @@ bool GifWriter::AddFrame(const IndexedImage& canvas, Rect rect) {
 }
 
 bool GifWriter::End() {
-  if (gif_ == nullptr) return false;
+  if (encoder_ == nullptr || encoder_->gif == nullptr) return false;
   int code = 0;
-  const int closed = EGifCloseFile(gif_, &code);
-  gif_ = nullptr;
+  const int closed = EGifCloseFile(encoder_->gif, &code);
+  encoder_->gif = nullptr;
   if (closed == GIF_ERROR) return Fail(code);
   return true;
 }

@@ -7,8 +7,6 @@
 #include "host/image/indexed_image.h"
 #include "host/image/output_file.h"
 
-struct GifFileType;
-
 namespace morvane::host {
 
 class GifWriter {
@@ -33,7 +31,8 @@ class GifWriter {
  private:
   bool Fail(int code);
 
-  GifFileType* gif_ = nullptr;
+  struct Encoder;  // the encoder's state: giflib's, or the small encoder's of a build without it
+  Encoder* encoder_ = nullptr;
   int delay_cs_ = 0;
   int frames_ = 0;
   std::string error_;

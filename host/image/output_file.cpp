@@ -10,6 +10,12 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+// Under node the umask is the node process's, which the C library does not see.
+EM_JS(int, NodeUmask, (), { return process.umask(); });
+#endif
+
 namespace morvane::host {
 namespace {
 
@@ -42,8 +48,12 @@ bool FollowLinks(std::string& path) {
 
 // The permissions a newly created file would get: 0666 less the umask.
 mode_t NewFileMode() {
+#if defined(__EMSCRIPTEN__)
+  const auto mask = static_cast<mode_t>(NodeUmask());
+#else
   const mode_t mask = ::umask(0);
   ::umask(mask);
+#endif
   return static_cast<mode_t>(0666 & ~mask);
 }
 

@@ -39,15 +39,30 @@ bool EncodePng(const IndexedImage& image, const Palette& palette, std::vector<un
   return true;
 }
 
-IndexedImage StretchRows(const IndexedImage& image, int height) {
-  IndexedImage out(image.width, height);
-  for (int row = 0; row < height; ++row) {
-    // The source row whose span holds the centre of this row.
-    const int source = static_cast<int>((2 * static_cast<long>(row) + 1) * image.height /
-                                        (2 * static_cast<long>(height)));
-    std::memcpy(&out.at(0, row), image.from(0, source), static_cast<std::size_t>(image.width));
+bool EncodePng(const RgbImage& image, std::vector<unsigned char>& png, std::string& error) {
+  png_image info;
+  std::memset(&info, 0, sizeof info);
+  info.version = PNG_IMAGE_VERSION;
+  info.width = static_cast<png_uint_32>(image.width);
+  info.height = static_cast<png_uint_32>(image.height);
+  info.format = PNG_FORMAT_RGB;
+
+  png_alloc_size_t size = 0;
+  const auto stride = static_cast<png_int_32>(3 * image.width);
+  if (png_image_write_get_memory_size(info, size, 0, image.rgb.data(), stride, nullptr) == 0) {
+    error = info.message;
+    png_image_free(&info);
+    return false;
   }
-  return out;
+  png.resize(size);
+  if (png_image_write_to_memory(&info, png.data(), &size, 0, image.rgb.data(), stride, nullptr) ==
+      0) {
+    error = info.message;
+    png_image_free(&info);
+    return false;
+  }
+  png.resize(size);
+  return true;
 }
 
 }  // namespace morvane::host

@@ -105,6 +105,7 @@ void InstallUnlessIgnored(int signal, void (*handler)(int), struct sigaction& sa
 frame::TrapKind KindOf(int code) {
   switch (code) {
     case FPE_INTDIV:
+      return frame::TrapKind::kIntegerDivide;
     case FPE_FLTDIV:
       return frame::TrapKind::kDivideByZero;
     default:  // FPE_FLTINV, FPE_FLTOVF, FPE_INTOVF; the others stay masked
@@ -192,6 +193,16 @@ bool OutputReady(int fd) {
   }
 }
 
+// SIGFPE is the processor's divide trap and the floating-point traps alike: start-up takes it over
+// before the floating-point set-up, and the run's traps take it over again.
+void InstallTrapHandler(struct sigaction& saved) {
+  struct sigaction action {};
+  action.sa_sigaction = OnFloatingPointTrap;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  sigaction(SIGFPE, &action, &saved);
+}
+
 }  // namespace
 
 frame::HostVersion ParseKernelRelease(const char* release) {
@@ -246,14 +257,18 @@ void PosixHost::ShutDownFloatingPoint() {
   LoadFloatingPointControl(savedFloatingPoint_);
 }
 
+void PosixHost::TakeDivideTrap() {
+  InstallTrapHandler(savedDivideTrap_);
+}
+
+void PosixHost::GiveBackDivideTrap() {
+  sigaction(SIGFPE, &savedDivideTrap_, nullptr);
+}
+
 void PosixHost::InstallTraps(frame::Frame& frame) {
   gTerminationSignal.store(0, std::memory_order_relaxed);
   gFrame.store(&frame, std::memory_order_release);
-  struct sigaction action {};
-  action.sa_sigaction = OnFloatingPointTrap;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_SIGINFO;
-  sigaction(SIGFPE, &action, &savedFloatingPointTrap_);
+  InstallTrapHandler(savedFloatingPointTrap_);
   InstallUnlessIgnored(SIGTERM, OnTerminationSignal, savedTerminate_);
   InstallUnlessIgnored(SIGHUP, OnTerminationSignal, savedHangUp_);
   InstallUnlessIgnored(SIGQUIT, OnTerminationSignal, savedQuit_);

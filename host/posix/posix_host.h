@@ -31,6 +31,8 @@ class PosixHost : public frame::Host {
   void set_window(WindowKeyboard* window) { window_ = window; }
 
   frame::HostVersion Version() override;
+  void TakeDivideTrap() override;
+  void GiveBackDivideTrap() override;
   const char* const* Environment() override;
   bool SetUpFloatingPoint(frame::FloatingPointMode mode) override;
   void ResetFloatingPoint() override;
@@ -60,6 +62,7 @@ class PosixHost : public frame::Host {
   WindowKeyboard* window_ = nullptr;
   FloatingPointControl savedFloatingPoint_{};
   struct sigaction savedPipe_ {};
+  struct sigaction savedDivideTrap_ {};  // before start-up
   struct sigaction savedFloatingPointTrap_ {};
   struct sigaction savedTerminate_ {};
   struct sigaction savedHangUp_ {};

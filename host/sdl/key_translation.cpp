@@ -21,10 +21,17 @@ void PushPause(ScanSequence& out) {
   }
 }
 
-// Num Lock pressed and released: with the Ctrl that is held, the pause key.
-void PushCtrlNumLock(ScanSequence& out) {
-  out.Push(scan::kNumLock);
-  out.Push(scan::kNumLock | scan::kReleaseBit);
+// The stand-ins for the break and pause keys, pressed with Ctrl: Ctrl's make code first, as the
+// held Ctrl's auto-repeat sends it, so that the host holds Ctrl whatever it saw before; then the
+// break key's codes, or Num Lock pressed and released.
+void PushStandIn(ScanSequence& out, SDL_Scancode scancode) {
+  out.Push(scan::kCtrl);
+  if (scancode == kAlternativeBreak) {
+    PushBreak(out);
+  } else {
+    out.Push(scan::kNumLock);
+    out.Push(scan::kNumLock | scan::kReleaseBit);
+  }
 }
 
 bool CtrlOnly(std::uint16_t mod) {
@@ -62,11 +69,7 @@ ScanSequence KeyTranslator::Translate(SDL_Scancode scancode, bool pressed, std::
   if (pressed && CtrlOnly(mod) &&
       (scancode == kAlternativeBreak || scancode == kAlternativePause)) {
     silentRelease_[index] = true;
-    if (scancode == kAlternativeBreak) {
-      PushBreak(out);
-    } else {
-      PushCtrlNumLock(out);  // Ctrl is held throughout
-    }
+    PushStandIn(out, scancode);
     return out;
   }
 

@@ -13,6 +13,11 @@
 
 namespace morvane::frame::testing {
 
+// A processor trap in a fake host's RunWithTraps: thrown where the fault happens.
+struct FakeTrap {
+  Trap trap;
+};
+
 class FakeHost : public Host {
  public:
   HostVersion version{6, 1};
@@ -24,6 +29,8 @@ class FakeHost : public Host {
   bool inputIsConsole = true;
   bool canShowKeyPrompt = true;
   int textRows = 25;
+  // The call (by its name in `calls`) in which an integer divide error happens.
+  const char* divideErrorIn = nullptr;
   // Run while the frame waits: in the pause loop, and for the key prompt's key.
   std::function<void()> onWaitForKeyboardEvent;
   std::function<void()> onWaitForKey;
@@ -51,6 +58,8 @@ class FakeHost : public Host {
 
   HostVersion Version() override { return Log("Version"), version; }
   void GiveBackMemory() override { Log("GiveBackMemory"); }
+  void TakeDivideTrap() override { Log("TakeDivideTrap"); }
+  void GiveBackDivideTrap() override { Log("GiveBackDivideTrap"); }
   const char* const* Environment() override { return environment.data(); }
   bool HasCoprocessor() override { return coprocessor; }
   bool SetUpFloatingPoint(FloatingPointMode mode) override {
@@ -73,7 +82,11 @@ class FakeHost : public Host {
   void RestoreBreakChecking() override { Log("RestoreBreakChecking"); }
   Trap RunWithTraps(void (*program)(void*), void* context) override {
     Log("RunWithTraps");
-    program(context);
+    try {
+      program(context);
+    } catch (const FakeTrap& fault) {
+      return fault.trap;
+    }
     return {};
   }
   void InstallKeyboardWatch(KeyboardWatch& installed) override {
@@ -101,7 +114,12 @@ class FakeHost : public Host {
   void RestoreDisplay() override { Log("RestoreDisplay"); }
 
  private:
-  void Log(const char* call) { calls.emplace_back(call); }
+  void Log(const char* call) {
+    calls.emplace_back(call);
+    if (divideErrorIn != nullptr && calls.back() == divideErrorIn) {
+      throw FakeTrap{Trap{TrapKind::kIntegerDivide, nullptr}};
+    }
+  }
   void Key(std::uint8_t code, ShiftState shift) {
     if (watch != nullptr && watch->OnScanCode(code, shift) == KeyDisposition::kSwallow) return;
     hostShift.Receive(code);

@@ -29,6 +29,19 @@ TEST_F(FrameTest, ScreenModeFailureInLine10ThenKeyPrompt) {
   EXPECT_EQ(frame.recordedReport(), RecordedReport::kRunTimeError);
 }
 
+// Once the run's traps are in place the divide trap is error 11, at the faulting instruction.
+TEST_F(FrameTest, DivideErrorInTheWalkIsDivisionByZero) {
+  const int exitCode = Run([&] {
+    frame.Check(10);
+    frame.Check(50);
+    throw FakeTrap{Trap{TrapKind::kIntegerDivide, SiteAfterEntry(&Body::Enter, 0x31)}};
+  });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(host.console,
+            "\r\nDivision by zero in line 50 of module MORVANE  at address 1000:0031\r\n" +
+                std::string(kPrompt));
+}
+
 // Every report kind through the frame: its bytes, the prompt or not, and the exit code.
 TEST_F(FrameTest, ReportOfEachRaisedKind) {
   const struct {
@@ -81,6 +94,8 @@ TEST_F(FrameTest, StartUpAndEndOfRunInTheirOrder) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(host.calls, (Calls{"Version",
                                "GiveBackMemory",
+                               "TakeDivideTrap",
+                               "RunWithTraps",
                                "SetUpFloatingPoint",
                                "InstallTraps",
                                "RecordStartUpDisplay",
@@ -98,6 +113,7 @@ TEST_F(FrameTest, StartUpAndEndOfRunInTheirOrder) {
                                "RestoreBreakChecking",
                                "RemoveTraps",
                                "ShutDownFloatingPoint",
+                               "GiveBackDivideTrap",
                                "FlushConsole"}));
   EXPECT_EQ(host.console, "*Break*" + std::string(kPrompt));
   EXPECT_EQ(surface->state().mode, display::kTextMode);
@@ -130,8 +146,8 @@ TEST(StartUpFailures, MessagesExitCodesAndWhatIsGivenBack) {
        "\r\nRequires DOS 2.10 or later\r\n",
        0,
        false,
-       {"Version", "GiveBackMemory", "SetUpFloatingPoint", "ResetFloatingPoint",
-        "ShutDownFloatingPoint", "FlushConsole"}},
+       {"Version", "GiveBackMemory", "TakeDivideTrap", "RunWithTraps", "SetUpFloatingPoint",
+        "ResetFloatingPoint", "ShutDownFloatingPoint", "GiveBackDivideTrap", "FlushConsole"}},
       {"version 2.09",
        [](FakeHost& h) {
          h.version = {2, 9};
@@ -139,22 +155,47 @@ TEST(StartUpFailures, MessagesExitCodesAndWhatIsGivenBack) {
        "\r\nRequires DOS 2.10 or later\r\n",
        0,
        false,
-       {"Version", "GiveBackMemory", "SetUpFloatingPoint", "ResetFloatingPoint",
-        "ShutDownFloatingPoint", "FlushConsole"}},
+       {"Version", "GiveBackMemory", "TakeDivideTrap", "RunWithTraps", "SetUpFloatingPoint",
+        "ResetFloatingPoint", "ShutDownFloatingPoint", "GiveBackDivideTrap", "FlushConsole"}},
       {"floating point",
        [](FakeHost& h) { h.floatingPointWorks = false; },
        "\r\nrun-time error R6002\r\n- floating point not loaded\r\n",
        255,
        false,
-       {"Version", "GiveBackMemory", "SetUpFloatingPoint", "FlushConsole"}},
+       {"Version", "GiveBackMemory", "TakeDivideTrap", "RunWithTraps", "SetUpFloatingPoint",
+        "GiveBackDivideTrap", "FlushConsole"}},
+      {"divide error in the floating-point set-up",
+       [](FakeHost& h) { h.divideErrorIn = "SetUpFloatingPoint"; },
+       "\r\nrun-time error R6003\r\n- integer divide by 0\r\n",
+       255,
+       false,
+       {"Version", "GiveBackMemory", "TakeDivideTrap", "RunWithTraps", "SetUpFloatingPoint",
+        "GiveBackDivideTrap", "FlushConsole"}},
+      {"divide error while the traps are installed",
+       [](FakeHost& h) { h.divideErrorIn = "InstallTraps"; },
+       "\r\nrun-time error R6003\r\n- integer divide by 0\r\n",
+       255,
+       false,
+       {"Version", "GiveBackMemory", "TakeDivideTrap", "RunWithTraps", "SetUpFloatingPoint",
+        "InstallTraps", "ResetFloatingPoint", "ShutDownFloatingPoint", "GiveBackDivideTrap",
+        "FlushConsole"}},
+      {"version 1.99 takes no divide trap",
+       [](FakeHost& h) {
+         h.version = {1, 99};
+         h.divideErrorIn = "TakeDivideTrap";
+       },
+       "",
+       0,
+       false,
+       {"Version"}},
       {"memory",
        [](FakeHost& h) { h.dataAreaFits = false; },
        "\r\nOut of memory\r\n",
        0,
        false,
-       {"Version", "GiveBackMemory", "SetUpFloatingPoint", "InstallTraps", "RecordStartUpDisplay",
-        "DataAreaFits", "ResetFloatingPoint", "RemoveTraps", "ShutDownFloatingPoint",
-        "FlushConsole"}},
+       {"Version", "GiveBackMemory", "TakeDivideTrap", "RunWithTraps", "SetUpFloatingPoint",
+        "InstallTraps", "RecordStartUpDisplay", "DataAreaFits", "ResetFloatingPoint", "RemoveTraps",
+        "ShutDownFloatingPoint", "GiveBackDivideTrap", "FlushConsole"}},
       {"version 2.10",
        [](FakeHost& h) {
          h.version = {2, 10};

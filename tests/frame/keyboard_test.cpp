@@ -447,9 +447,10 @@ TEST_F(FrameTest, TerminationAtTheNextCheckWithoutPrompt) {
   EXPECT_EQ(exitCode, 143);
   EXPECT_FALSE(reached);
   EXPECT_EQ(host.console, "");
-  const Calls ending(host.calls.end() - 6, host.calls.end());
-  EXPECT_EQ(ending, (Calls{"RestoreDisplay", "RemoveKeyboardWatch", "RestoreBreakChecking",
-                           "RemoveTraps", "ShutDownFloatingPoint", "FlushConsole"}));
+  const Calls ending(host.calls.end() - 7, host.calls.end());
+  EXPECT_EQ(ending,
+            (Calls{"RestoreDisplay", "RemoveKeyboardWatch", "RestoreBreakChecking", "RemoveTraps",
+                   "ShutDownFloatingPoint", "GiveBackDivideTrap", "FlushConsole"}));
 }
 
 TEST_F(FrameTest, TerminationEndsThePauseWait) {

@@ -169,6 +169,56 @@ TEST_F(PosixHostTest, TrapAddressIsStableForOneSiteAndDiffersBetweenSites) {
   EXPECT_NE(reports[0].substr(position, 4), reports[2].substr(position + 1, 4));
 }
 
+// The processor's divide error, as an integer division by zero raises it.
+void IntegerDivideByZero() {
+  std::uint32_t low = 1;
+  std::uint32_t high = 0;
+  const std::uint32_t divisor = 0;
+  asm volatile("divl %2" : "+a"(low), "+d"(high) : "r"(divisor));
+}
+
+// A divide error during start-up, after the floating-point set-up, before the run's traps.
+class DivideErrorInStartUp : public PosixHost {
+ public:
+  using PosixHost::PosixHost;
+  void InstallTraps(frame::Frame& frame) override {
+    IntegerDivideByZero();
+    PosixHost::InstallTraps(frame);
+  }
+};
+
+TEST_F(PosixHostTest, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
+  struct sigaction before {};
+  sigaction(SIGFPE, nullptr, &before);
+  const std::uint16_t controlWord = CurrentControlWord();
+  bool ran = false;
+  {
+    DivideErrorInStartUp host(PosixHostOptions{true, 0, pipe_[1]});
+    OpenScreen screen;
+    auto surface = std::make_unique<display::Surface>(screen);
+    frame::Frame frame(host, *surface);
+    auto program = [](void* context) { *static_cast<bool*>(context) = true; };
+    EXPECT_EQ(frame.StartUp(program, &ran), 255);
+  }
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(Output(), "\r\nrun-time error R6003\r\n- integer divide by 0\r\n");
+  struct sigaction after {};
+  sigaction(SIGFPE, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler) << "the divide trap given back";
+  EXPECT_EQ(CurrentControlWord(), controlWord) << "floating point given back";
+}
+
+TEST_F(PosixHostTest, DivideErrorInTheWalkIsDivisionByZero) {
+  auto program = [](void* context) {
+    frame::Frame& f = *static_cast<Program*>(context)->frame;
+    f.Check(10);
+    f.Check(120);
+    IntegerDivideByZero();
+  };
+  EXPECT_EQ(RunProgram(program), 0);
+  EXPECT_EQ(WithoutAddress(Output()), "\r\nDivision by zero in line 120 of module MORVANE ");
+}
+
 TEST_F(PosixHostTest, FloatingPointSetUpOnTheProgramThreadAndGivenBack) {
   const std::uint16_t controlWord = CurrentControlWord();
   const std::uint32_t mxcsr = CurrentMxcsr();

@@ -97,6 +97,57 @@ TEST_F(RecordBinary, HelpGoesToStandardOutput) {
   EXPECT_EQ(o.err, "");
 }
 
+TEST_F(RecordBinary, HelpExplainsEveryStatsField) {
+  const Outcome o = Run("--help");
+  for (const char* field : {"--stats FILE",
+                            "--heatmap FILE",
+                            "steps",
+                            "launches",
+                            "escapes",
+                            "moves",
+                            "\"east\"",
+                            "\"north-east\"",
+                            "\"north\"",
+                            "\"north-west\"",
+                            "\"west\"",
+                            "\"south-west\"",
+                            "\"south\"",
+                            "\"south-east\"",
+                            "walk_steps",
+                            "\"mean\"",
+                            "\"max\"",
+                            "\"histogram\"",
+                            "mean_step",
+                            "\"dx\"",
+                            "\"dy\"",
+                            "clock_reads",
+                            "distinct_readings",
+                            "plots",
+                            "plots_drawn"}) {
+    EXPECT_NE(o.out.find(field), std::string::npos) << field;
+  }
+}
+
+// The statistics and the heatmap beside the other outputs; Ctrl+C ends a long run with them
+// written whole, its steps those that were run.
+TEST_F(RecordBinary, StatsAndHeatmapAreWrittenBesideTheOtherOutputs) {
+  Outcome o = Run("--steps 1000 --stats s.json --heatmap h.png --png p.png");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.out, "*Break*");
+  EXPECT_EQ(Files(), (std::set<std::string>{"s.json", "h.png", "p.png"}));
+  const std::string stats = ReadFile(dir_ / "s.json");
+  EXPECT_EQ(stats.rfind("{\n  \"steps\": 1000,\n  \"launches\": ", 0), 0u) << stats;
+  EXPECT_EQ(stats.substr(stats.size() - 2), "}\n");
+  EXPECT_EQ(ReadFile(dir_ / "h.png").rfind("\x89PNG\r\n", 0), 0u);
+
+  o = Run("--steps 1000000000000 --stats long.json", "{ ( sleep 1; kill -INT \\$\\$ ) & } &&");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  const std::string interrupted = ReadFile(dir_ / "long.json");
+  EXPECT_EQ(interrupted.rfind("{\n  \"steps\": ", 0), 0u) << interrupted;
+  EXPECT_EQ(interrupted.find("\"steps\": 1000000000000"), std::string::npos);
+  EXPECT_EQ(interrupted.substr(interrupted.size() - 2), "}\n");
+}
+
 TEST_F(RecordBinary, BadArgumentsExitTwoWithOneLineNamingTheFlag) {
   const struct {
     const char* args;
@@ -109,6 +160,7 @@ TEST_F(RecordBinary, BadArgumentsExitTwoWithOneLineNamingTheFlag) {
       {"--gif g.gif --png p.png", "--gif"},
       {"--frame-ms 5 --gif g.gif --frame-every 3", "--frame-ms"},
       {"--tick-cs 1 --tick-cs 2", "--tick-cs"},
+      {"--stats s --heatmap s", "--heatmap"},
       {"--verbose", "--verbose"},
   };
   for (const auto& c : cases) {
@@ -163,6 +215,9 @@ TEST_F(RecordBinary, AFileThatCannotBeCreatedIsNamedAndNothingIsLeft) {
       {"--trace t.txt --gif sub --frame-every 5",
        "morvane-record: cannot write sub: Is a directory\n"},
       {"--png sub/ --trace t.txt", "morvane-record: cannot write sub/: not a file name\n"},
+      {"--trace t.txt --stats missing/s.json",
+       "morvane-record: cannot write missing/s.json: No such file or directory\n"},
+      {"--heatmap sub --stats s.json", "morvane-record: cannot write sub: Is a directory\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = Run(c.args);

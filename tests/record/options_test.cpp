@@ -48,7 +48,11 @@ TEST(RecordOptions, GoodArguments) {
                                "--frame-every",
                                "1",
                                "--frame-ms",
-                               "655350"});
+                               "655350",
+                               "--stats",
+                               "s.json",
+                               "--heatmap",
+                               "h.png"});
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.options.steps, 0u);
   EXPECT_EQ(r.options.clockStart, 8639999u);
@@ -60,6 +64,8 @@ TEST(RecordOptions, GoodArguments) {
   EXPECT_EQ(r.options.gifPath, "g.gif");
   EXPECT_EQ(r.options.frameEvery, 1u);
   EXPECT_EQ(r.options.frameMs, 655350u);
+  EXPECT_EQ(r.options.statsPath, "s.json");
+  EXPECT_EQ(r.options.heatmapPath, "h.png");
 
   EXPECT_EQ(Parse({"--clock", "00:00:00.00"}).options.clockStart, 0u);
   EXPECT_EQ(Parse({"--clock", "18:12:16.05"}).options.clockStart, 6553605u);
@@ -112,6 +118,10 @@ TEST(RecordOptions, BadArgumentsNameTheFlag) {
       {{"--png", "a.png", "--trace", "a.png"}, "--png: 'a.png' is already another output"},
       {{"--png", "a.png", "--scale", "4:3", "--gif", "a-4x3.png", "--frame-every", "1"},
        "--scale: 'a-4x3.png' is already another output"},
+      {{"--stats", "s", "--heatmap", "s"}, "--heatmap: 's' is already another output"},
+      {{"--heatmap", "a.png", "--png", "a.png"}, "--heatmap: 'a.png' is already another output"},
+      {{"--stats", "a", "--stats", "b"}, "--stats: given more than once"},
+      {{"--heatmap", ""}, "--heatmap: needs a file name"},
       {{"--bogus"}, "unknown flag '--bogus' (see --help)"},
       {{"-h"}, "unknown flag '-h' (see --help)"},
       {{"--steps=5"}, "unknown flag '--steps=5' (see --help)"},

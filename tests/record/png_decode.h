@@ -16,7 +16,7 @@ struct DecodedPng {
   int colourType = -1;
   int bitDepth = 0;
   std::vector<display::Rgb> palette;
-  std::vector<std::uint8_t> indices;  // one byte a pixel, row after row
+  std::vector<std::uint8_t> indices;  // one byte a pixel, row after row; RGB: three a pixel
 };
 
 // False with `error` set when the file is not a readable PNG.

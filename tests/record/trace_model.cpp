@@ -64,17 +64,35 @@ long double SquaredRadius(Point p) {
   return x * x + y * y;
 }
 
-// One of the eight unit moves, each coordinate rounded to binary32.
-bool IsUnitStep(Point from, Point to) {
+struct Move {
+  int dx = 0;
+  int dy = 0;
+};
+
+// Which of the eight unit moves, each coordinate rounded to binary32, leads from `from` to `to`.
+bool FindUnitStep(Point from, Point to, Move& move) {
   for (int dx = -1; dx <= 1; ++dx) {
     for (int dy = -1; dy <= 1; ++dy) {
       if (dx == 0 && dy == 0) continue;
       const auto x = static_cast<float>(static_cast<long double>(from.x) + dx);
       const auto y = static_cast<float>(static_cast<long double>(from.y) + dy);
-      if (x == to.x && y == to.y) return true;
+      if (x == to.x && y == to.y) {
+        move = Move{dx, dy};
+        return true;
+      }
     }
   }
   return false;
+}
+
+// East first, anticlockwise.
+std::size_t MoveIndex(Move m) {
+  constexpr std::array<Move, 8> kOrder = {
+      {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}};
+  for (std::size_t i = 0; i < kOrder.size(); ++i) {
+    if (kOrder[i].dx == m.dx && kOrder[i].dy == m.dy) return i;
+  }
+  return 0;
 }
 
 // The window (-99, 100)-(219, -99) on 640 x 350: within half a pixel of the exact mapping.
@@ -99,6 +117,9 @@ class Checker {
         continue;
       }
       if (!MapsNear(r)) Fault("pixel does not match the window mapping");
+      const bool drawn = r.column >= 0 && r.column < 640 && r.row >= 0 && r.row < 350;
+      if (drawn) ++s_.drawn;
+      if (drawn && expect_ == Expect::kStep && r.line == 183) ++s_.heads[{r.column, r.row}];
       Next(r);
     }
     s_.complete = expect_ == Expect::kStep;
@@ -132,13 +153,22 @@ class Checker {
       Fault("the launch point is not on the circle of radius 100");
     }
     ++s_.launches;
+    walkerSteps_ = 0;
     walker_ = r.p;
     trail_[0] = r.p;  // slots 2 to 5 keep the previous walker's points
     expect_ = Expect::kStep;
   }
 
   void Step(const Record& r) {
-    if (!IsUnitStep(walker_, r.p)) Fault("not a unit step from the walker's last position");
+    Move move;
+    if (FindUnitStep(walker_, r.p, move)) {
+      ++s_.moves[MoveIndex(move)];
+      s_.sumDx += move.dx;
+      s_.sumDy += move.dy;
+    } else {
+      Fault("not a unit step from the walker's last position");
+    }
+    ++walkerSteps_;
     if (r.p.x < -99.25f || r.p.y < -99.29f) ++s_.drawnOffWindow;
     walker_ = r.p;
     ++s_.steps;
@@ -146,6 +176,7 @@ class Checker {
       if (r.colour != 0) Fault("the escape point is not plotted in colour 0");
       if (!(SquaredRadius(r.p) > 10000.0L)) Fault("an escape inside the circle");
       ++s_.escapes;
+      s_.walkSteps.push_back(walkerSteps_);
       expect_ = Expect::kWipe;
       pending_ = 5;
       return;
@@ -182,6 +213,7 @@ class Checker {
   TraceSummary& s_;
   Expect expect_ = Expect::kSeed;
   int pending_ = 0;
+  std::uint64_t walkerSteps_ = 0;
   Point walker_{};
   std::array<Point, 5> trail_ = {Point{kUntouched, kUntouched}, Point{kUntouched, kUntouched},
                                  Point{kUntouched, kUntouched}, Point{kUntouched, kUntouched},

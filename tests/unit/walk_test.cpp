@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "display/surface.h"
+#include "frame/frame.h"
 #include "frame/statement_check.h"
 #include "random/clock.h"
 #include "random/generator.h"
+#include "tests/frame/fake_host.h"
 #include "walk/program.h"
 #include "walk/walker_program.h"
 
@@ -100,6 +102,21 @@ class ScriptedClock : public random::Clock {
   std::vector<std::uint32_t> readings_;
   bool stopWhenDone_;
   std::size_t next_ = 0;
+};
+
+// Runs `onRead` just before each read, with the read's number (0 the first).
+class HookedClock : public ScriptedClock {
+ public:
+  HookedClock(std::vector<std::uint32_t> readings, std::function<void(std::size_t)> onRead)
+      : ScriptedClock(std::move(readings), true), onRead_(std::move(onRead)) {}
+  random::ClockReading Read() override {
+    onRead_(reads_++);
+    return ScriptedClock::Read();
+  }
+
+ private:
+  std::function<void(std::size_t)> onRead_;
+  std::size_t reads_ = 0;
 };
 
 struct Plot {
@@ -340,9 +357,11 @@ class BudgetScreen : public display::Screen {
     const display::SurfaceState& state = surface->state();
     spentAt.push_back(
         {state.lastPixel.column, state.lastPixel.row, state.lastWorldX, state.lastWorldY});
+    if (onSpent) onSpent();
     return plots_;
   }
   const display::Surface* surface = nullptr;
+  std::function<void()> onSpent;  // what arrives while the window waits
   struct LastPoint {
     int column;
     int row;
@@ -453,6 +472,155 @@ TEST(WalkerProgram, LaunchPointsAgainstValuesWorkedOutApart) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(p.y), c.y) << std::hex << c.state;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.x), c.x) << std::hex << c.state;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.y), c.y) << std::hex << c.state;
+  }
+}
+
+// A walker back on its own slot-5 point after five moves: line 183 plots it in 14 and then slot 5
+// in 0 on the same pixel, so the pass erases it. Checked and quiet steps alike.
+TEST(WalkerProgram, AWalkerOnItsOwnSlot5PointIsErasedInTheSamePass) {
+  DrawScript script = LaunchAtZeroAngle();
+  script.West().West().West().West().West();                                  // (95, 0)
+  script.Between(0.125f, 0.25f).East().Between(0.75f, 0.825f).West().West();  // NE E S W W
+  for (const bool quiet : {false, true}) {
+    const RunResult run = RunSteps(0x41, script.readings, 10, quiet, true);
+    ASSERT_EQ(run.plots.size(), 2u + 10u * 6u) << quiet;
+    const Plot* const step10 = &run.plots[2 + 9 * 6];
+    ExpectPlot(step10[0], 183, {95, 0}, 14, 390, 175);  // the walker
+    ExpectPlot(step10[1], 183, {96, 0}, 12, 392, 175);
+    ExpectPlot(step10[2], 183, {97, 0}, 10, 394, 175);
+    ExpectPlot(step10[3], 183, {97, 1}, 9, 394, 174);
+    ExpectPlot(step10[4], 183, {96, 1}, 1, 392, 174);
+    ExpectPlot(step10[5], 183, {95, 0}, 0, 390, 175);  // slot 5: where the walker stands
+    EXPECT_EQ(run.surface->raster().At(390, 175), 0) << quiet;
+    EXPECT_EQ(run.surface->raster().At(392, 175), 12) << quiet;
+  }
+}
+
+std::vector<std::uint8_t> Pixels(const display::Surface& surface) {
+  std::vector<std::uint8_t> pixels;
+  for (int row = 0; row < display::kRows; ++row) {
+    for (int column = 0; column < display::kColumns; ++column) {
+      pixels.push_back(surface.raster().At(column, row));
+    }
+  }
+  return pixels;
+}
+
+struct FramedWalk {
+  std::vector<std::vector<std::uint8_t>> rasters;  // at the reads asked for, and at the end
+  ProgramVariables variables;
+  std::uint32_t generatorState = 0;
+  std::vector<std::uint16_t> pauseLines;  // where a pause held the walk
+};
+
+// The walk in a frame on a fake host, with no observer, so that its steps run quietly: the pause
+// key pressed and released during clock read `pauseAt` (none when past the script), and a letter
+// once the pause holds.
+FramedWalk WalkWithAPause(const std::vector<std::uint32_t>& readings, std::size_t pauseAt,
+                          const std::vector<std::size_t>& snapshotReads) {
+  frame::testing::FakeHost host;
+  host.outputIsConsole = false;
+  OffScreen screen;
+  display::Surface surface(screen);
+  frame::Frame frame(host, surface);
+  random::Generator generator;
+  generator.set_state(0x41);
+  FramedWalk walk;
+  HookedClock clock(readings, [&](std::size_t read) {
+    for (const std::size_t at : snapshotReads) {
+      if (read == at) walk.rasters.push_back(Pixels(surface));
+    }
+    if (read == pauseAt) host.Codes({0x1D, 0x45, 0xC5, 0x9D});
+  });
+  host.onWaitForKeyboardEvent = [&] {
+    walk.pauseLines.push_back(frame.line());
+    host.Codes({0x1E, 0x9E});
+  };
+  Machine machine{surface, generator, clock, frame, walk.variables};
+  frame::testing::Body body{[&] { WalkerProgram(machine); }};
+  EXPECT_THROW(frame.StartUp(&frame::testing::Body::Enter, &body), StopRun);
+  walk.rasters.push_back(Pixels(surface));
+  walk.generatorState = generator.state();
+  return walk;
+}
+
+// Quiet steps that see the pause key only after a step's draw stop there; the lines after the
+// draw then run checked, the pause holds at line 60, and the walk goes on from the state the quiet
+// steps wrote back exactly as if it had never paused.
+TEST(WalkerProgram, QuietStepsStoppedAfterTheDrawByAPauseGoOnUninterrupted) {
+  std::vector<std::uint32_t> readings;
+  for (std::uint32_t i = 0; i < 6000; ++i) readings.push_back(6553600 + 7 * i);
+  for (const std::size_t pauseAt : {1000u, 2500u, 4001u}) {
+    const std::vector<std::size_t> snapshots = {pauseAt + 1, pauseAt + 50, pauseAt + 1000};
+    const FramedWalk plain = WalkWithAPause(readings, readings.size(), snapshots);
+    const FramedWalk paused = WalkWithAPause(readings, pauseAt, snapshots);
+    EXPECT_TRUE(plain.pauseLines.empty());
+    EXPECT_EQ(paused.pauseLines, std::vector<std::uint16_t>{60}) << pauseAt;
+    ASSERT_EQ(paused.rasters.size(), plain.rasters.size());
+    for (std::size_t i = 0; i < plain.rasters.size(); ++i) {
+      EXPECT_TRUE(paused.rasters[i] == plain.rasters[i]) << pauseAt << " snapshot " << i;
+    }
+    const ProgramVariables& a = plain.variables;
+    const ProgramVariables& b = paused.variables;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(b.walker), std::bit_cast<std::uint64_t>(a.walker));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(b.stepDraw), std::bit_cast<std::uint32_t>(a.stepDraw));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(b.launchAngle),
+              std::bit_cast<std::uint32_t>(a.launchAngle));
+    for (std::size_t slot = 0; slot < kTrailSlots; ++slot) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(b.trail[slot].world),
+                std::bit_cast<std::uint64_t>(a.trail[slot].world));
+      EXPECT_EQ(b.trail[slot].slot, a.trail[slot].slot);
+    }
+    EXPECT_EQ(paused.generatorState, plain.generatorState);
+  }
+}
+
+// The window paces the walk by the plot budget: when one is spent, inside a plot, it waits, and
+// keys arrive meanwhile. A break arriving there is acted on at the next numbered line, once the
+// line's plots are complete.
+TEST(WalkerProgram, ABreakArrivingInsideAPlotWaitsForTheLineToComplete) {
+  std::vector<std::uint32_t> readings;
+  for (std::uint32_t i = 0; i < 3000; ++i) readings.push_back(6553600 + 3 * i);
+  for (const std::uint64_t budget : {7u, 37u, 100u}) {
+    frame::testing::FakeHost host;
+    host.outputIsConsole = false;
+    BudgetScreen screen(budget);
+    display::Surface surface(screen);
+    screen.surface = &surface;
+    surface.set_plot_budget(budget);
+    frame::Frame frame(host, surface);
+    Recorder recorder(frame);
+    surface.set_observer(&recorder);
+    std::size_t injectedAt = 0;  // plots so far when the break came
+    std::size_t place = 0;       // the spending plot's place among line 183's six
+    screen.onSpent = [&] {
+      if (injectedAt != 0 || screen.spentAt.size() < 10 || frame.line() != 183) return;
+      std::size_t run = 0;
+      for (auto p = recorder.plots.rbegin(); p != recorder.plots.rend() && p->line == 183; ++p) {
+        ++run;
+      }
+      if (run % 6 == 0) return;  // the line's last plot: nothing of it left
+      injectedAt = recorder.plots.size();
+      place = run % 6;
+      host.Codes({0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D});
+    };
+    random::Generator generator;
+    generator.set_state(0x41);
+    ScriptedClock clock(readings, true);
+    ProgramVariables variables;
+    Machine machine{surface, generator, clock, frame, variables};
+    frame::testing::Body body{[&] { WalkerProgram(machine); }};
+    EXPECT_EQ(frame.StartUp(&frame::testing::Body::Enter, &body), 0) << budget;
+    surface.set_observer(nullptr);
+    ASSERT_NE(injectedAt, 0u) << budget;
+    EXPECT_EQ(recorder.plots.size(), injectedAt + 6 - place) << budget << " place " << place;
+    for (std::size_t i = injectedAt - place; i < recorder.plots.size(); ++i) {
+      EXPECT_EQ(recorder.plots[i].line, 183) << budget;
+    }
+    EXPECT_EQ(recorder.plots.back().record.colour, 0) << "slot 5 erased";
+    EXPECT_EQ(frame.recordedReport(), frame::RecordedReport::kBreak);
+    EXPECT_EQ(frame.line(), 50) << "acted on at the next numbered line";
+    EXPECT_EQ(host.console, "*Break*");
   }
 }
 

@@ -152,13 +152,18 @@ TEST(KeyTranslation, LaptopAlternativesSendTheKeysCodesAndSilentReleases) {
   KeyTranslator t;
   frame::HostShiftState host;
   StatesDuring(host, t.Translate(SDL_SCANCODE_RCTRL, true, KMOD_RCTRL));
-  EXPECT_EQ(Codes(t.Translate(kAlternativeBreak, true, KMOD_RCTRL)),
-            (Bytes{0xE0, 0x46, 0xE0, 0xC6}));
-  // Ctrl+F10 is Ctrl+Num Lock: Num Lock with the Ctrl that is held, which stays held.
+  const ScanSequence breakKey = t.Translate(kAlternativeBreak, true, KMOD_RCTRL);
+  EXPECT_EQ(Codes(breakKey), (Bytes{0x1D, 0xE0, 0x46, 0xE0, 0xC6}));
+  EXPECT_EQ(StatesDuring(host, breakKey), (std::vector{kCtrl, kCtrl, kCtrl, kCtrl, kCtrl}));
+  // Ctrl+F10 is Ctrl+Num Lock, and Ctrl stays held.
   const ScanSequence pause = t.Translate(kAlternativePause, true, KMOD_RCTRL);
-  EXPECT_EQ(Codes(pause), (Bytes{0x45, 0xC5}));
-  EXPECT_EQ(StatesDuring(host, pause), (std::vector{kCtrl, kCtrl}));
+  EXPECT_EQ(Codes(pause), (Bytes{0x1D, 0x45, 0xC5}));
+  EXPECT_EQ(StatesDuring(host, pause), (std::vector{kCtrl, kCtrl, kCtrl}));
   EXPECT_EQ(host.shift(), kCtrl);
+  // Ctrl held since before the host could see it: the stand-ins still carry Ctrl.
+  frame::HostShiftState fresh;
+  EXPECT_EQ(StatesDuring(fresh, t.Translate(kAlternativePause, true, KMOD_LCTRL)),
+            (std::vector{kNone, kCtrl, kCtrl}));
   // Released after Ctrl: still silent, so the release cannot end the pause it started.
   EXPECT_EQ(t.Translate(kAlternativePause, false, KMOD_NONE).size, 0u);
   EXPECT_EQ(t.Translate(kAlternativeBreak, false, KMOD_RCTRL).size, 0u);

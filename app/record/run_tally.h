@@ -1,0 +1,121 @@
+// What a recorded run did, counted from its plots: the launches (line 30), the steps and their
+// moves (each step ends in line 183's plot of the walker or line 170's escape plot), the escapes,
+// the steps of each escaped walker, and where the walker's head stood after each step.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "display/surface.h"
+
+namespace morvane::record {
+
+// The eight moves in the order of lines 60 to 130.
+inline constexpr std::size_t kMoves = 8;
+inline constexpr std::array<const char*, kMoves> kMoveNames = {
+    "east", "north-east", "north", "north-west", "west", "south-west", "south", "south-east"};
+
+// Escaped walkers by their steps: bucket b holds 2^b to 2^(b+1) - 1 steps.
+inline constexpr std::size_t kWalkBuckets = 64;
+
+// How many steps after which the head stood on each pixel, row after row from the top.
+using HeadCounts = std::vector<std::uint64_t>;
+
+class RunTally {
+ public:
+  // With `countHeads`, heads() keeps a count for every pixel of the screen.
+  explicit RunTally(bool countHeads)
+      : heads_(countHeads ? std::size_t{display::kColumns} * display::kRows : 0) {}
+
+  // A PlotPoint call made at numbered line `line`.
+  void Plotted(std::uint16_t line, const display::PlotRecord& record) {
+    ++plots_;
+    if (record.drawn) ++plotsDrawn_;
+    switch (line) {
+      case kLaunchLine:
+        Launch(record.world);
+        break;
+      case kEscapeLine:
+        Step(record.world);
+        ++escapes_;
+        Escaped();
+        break;
+      case kDrawLine:
+        if (record.colour != kHeadColour) break;  // a trail point
+        Step(record.world);
+        if (record.drawn && !heads_.empty()) [[likely]]
+          ++heads_[static_cast<std::size_t>(record.row) * display::kColumns +
+                   static_cast<std::size_t>(record.column)];
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::uint64_t steps() const { return steps_; }
+  std::uint64_t launches() const { return launches_; }
+  std::uint64_t escapes() const { return escapes_; }
+  const std::array<std::uint64_t, kMoves>& moves() const { return moves_; }
+  // The sums of the moves' x and y units (+1, 0 or -1) over all steps.
+  std::int64_t sumDx() const { return sumDx_; }
+  std::int64_t sumDy() const { return sumDy_; }
+  // Over the escaped walkers: their steps from launch to escape, the escaping step included.
+  std::uint64_t walkStepsSum() const { return walkStepsSum_; }
+  std::uint64_t walkStepsMax() const { return walkStepsMax_; }
+  const std::array<std::uint64_t, kWalkBuckets>& walkHistogram() const { return walkHistogram_; }
+  std::uint64_t plots() const { return plots_; }
+  std::uint64_t plotsDrawn() const { return plotsDrawn_; }
+  // Empty unless counted.
+  const HeadCounts& heads() const { return heads_; }
+
+  static constexpr std::uint16_t kLaunchLine = 30;
+  static constexpr std::uint16_t kEscapeLine = 170;
+  static constexpr std::uint16_t kDrawLine = 183;
+  static constexpr std::int16_t kHeadColour = 14;
+
+ private:
+  void Launch(display::WorldPoint at) {
+    ++launches_;
+    walker_ = at;
+    walkerSteps_ = 0;
+  }
+  // A unit move changes a coordinate by about 1 (rounded to binary32) or leaves it as it was.
+  void Step(display::WorldPoint to) {
+    const int dx = (to.x > walker_.x) - (to.x < walker_.x);
+    const int dy = (to.y > walker_.y) - (to.y < walker_.y);
+    ++moves_[kMoveOf[static_cast<std::size_t>((dx + 1) * 3 + dy + 1)]];
+    sumDx_ += dx;
+    sumDy_ += dy;
+    ++steps_;
+    ++walkerSteps_;
+    walker_ = to;
+  }
+  void Escaped() {
+    walkStepsSum_ += walkerSteps_;
+    if (walkerSteps_ > walkStepsMax_) walkStepsMax_ = walkerSteps_;
+    ++walkHistogram_[static_cast<std::size_t>(std::bit_width(walkerSteps_) - 1)];
+  }
+
+  // The move of each (dx + 1) * 3 + dy + 1; (0, 0) is no move and never happens.
+  static constexpr std::array<std::size_t, 9> kMoveOf = {5, 4, 3, 6, 0, 2, 7, 0, 1};
+
+  std::uint64_t steps_ = 0;
+  std::uint64_t launches_ = 0;
+  std::uint64_t escapes_ = 0;
+  std::array<std::uint64_t, kMoves> moves_{};
+  std::int64_t sumDx_ = 0;
+  std::int64_t sumDy_ = 0;
+  display::WorldPoint walker_{};
+  std::uint64_t walkerSteps_ = 0;
+  std::uint64_t walkStepsSum_ = 0;
+  std::uint64_t walkStepsMax_ = 0;
+  std::array<std::uint64_t, kWalkBuckets> walkHistogram_{};
+  std::uint64_t plots_ = 0;
+  std::uint64_t plotsDrawn_ = 0;
+  HeadCounts heads_;
+};
+
+}  // namespace morvane::record

@@ -1,0 +1,57 @@
+// The page's pace: the window's presets, kept by the page's clock. The walk is suspended when its
+// budget is spent ahead of time, and at least every few milliseconds when unpaced, so that the
+// page never stops answering.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/sdl/pace.h"
+
+namespace morvane::host {
+
+inline constexpr const char* kPageTitle = "Morvane";
+
+// "Morvane - 6000 points/s", "Morvane - max": as the window's title.
+std::string PageTitle(const PacePreset& preset);
+
+class WebPacer {
+ public:
+  // Unpaced, the walk gives the page its turn after this long.
+  static constexpr double kSliceMs = 8.0;
+  // Further behind than this (a pause, a hidden tab), the pace starts afresh.
+  static constexpr double kMaxLagMs = 100.0;
+
+  // The budget is spent at `nowMs`: how long to suspend the walk (0: not at all, negative: only
+  // for a turn of the event loop), and the next budget.
+  struct Wait {
+    double ms = 0.0;
+    std::uint64_t budget = 0;
+  };
+  Wait Spent(double nowMs);
+  std::uint64_t FirstBudget() {
+    lastBatch_ = BatchFor(preset().pointsPerSecond);
+    return lastBatch_;
+  }
+
+  void Step(int delta);
+  // Preset `index` (the last one beyond the end).
+  void Select(std::size_t index) {
+    index_ = index < kPacePresets.size() ? index : kPacePresets.size() - 1;
+  }
+  std::size_t index() const { return index_; }
+  const PacePreset& preset() const { return kPacePresets[index_]; }
+  std::uint64_t plotted() const { return plottedTotal_; }
+
+ private:
+  std::size_t index_ = kDefaultPace;
+  std::size_t pacedIndex_ = kPacePresets.size();
+  double startMs_ = 0.0;
+  double lastYieldMs_ = 0.0;
+  std::uint64_t plotted_ = 0;
+  std::uint64_t lastBatch_ = 0;
+  std::uint64_t plottedTotal_ = 0;
+};
+
+}  // namespace morvane::host

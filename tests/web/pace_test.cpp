@@ -1,0 +1,68 @@
+// The page's pace: the window's presets kept by the page's clock, with the walk suspended often
+// enough for the page to answer.
+#include <gtest/gtest.h>
+
+#include "host/web/web_pace.h"
+
+namespace morvane::host {
+namespace {
+
+TEST(WebPace, TitleAsTheWindowsTitle) {
+  EXPECT_EQ(PageTitle(kPacePresets[kDefaultPace]), "Morvane - 6000 points/s");
+  EXPECT_EQ(PageTitle(kPacePresets[0]), "Morvane - 60 points/s");
+  EXPECT_EQ(PageTitle(kPacePresets.back()), "Morvane - max");
+}
+
+// At 6,000 points a second a budget is 100 plots, due every 16 2/3 ms from the first.
+TEST(WebPace, PacedBudgetsWaitUntilTheyAreDue) {
+  WebPacer pacer;
+  EXPECT_EQ(pacer.FirstBudget(), 100u);
+  double now = 1000.0;
+  EXPECT_EQ(pacer.Spent(now).ms, -1.0);  // the pace starts: a turn of the event loop only
+  for (int batch = 1; batch <= 5; ++batch) {
+    now += 1.0;  // the walk plots its batch in a millisecond
+    const WebPacer::Wait wait = pacer.Spent(now);
+    EXPECT_EQ(wait.budget, 100u);
+    EXPECT_NEAR(wait.ms, 1000.0 + batch * 100 / 6.0 - now, 1e-9);
+    now += wait.ms;
+  }
+  EXPECT_EQ(pacer.plotted(), 600u);
+}
+
+// Far behind (a pause, a hidden tab) the pace starts afresh instead of catching up.
+TEST(WebPace, ALongStallStartsThePaceAfresh) {
+  WebPacer pacer;
+  pacer.FirstBudget();
+  pacer.Spent(0.0);
+  const WebPacer::Wait late = pacer.Spent(5000.0);
+  EXPECT_LE(late.ms, 0.0);
+  EXPECT_NEAR(pacer.Spent(5001.0).ms, 100 / 6.0 - 1.0, 1e-9);
+}
+
+TEST(WebPace, UnpacedGivesThePageATurnEverySlice) {
+  WebPacer pacer;
+  pacer.Select(kPacePresets.size() - 1);
+  EXPECT_EQ(PageTitle(pacer.preset()), "Morvane - max");
+  EXPECT_EQ(pacer.FirstBudget(), 65536u);
+  int turns = 0;
+  for (double now = 0.0; now <= 80.0; now += 1.0) {  // turns at 8, 16, ..., 80 ms
+    if (pacer.Spent(now).ms != 0.0) ++turns;
+  }
+  EXPECT_EQ(turns, static_cast<int>(80.0 / WebPacer::kSliceMs));
+}
+
+TEST(WebPace, StepsAndSelectionStayWithinThePresets) {
+  WebPacer pacer;
+  pacer.Step(-10);
+  EXPECT_EQ(pacer.index(), 0u);
+  pacer.Step(+100);
+  EXPECT_EQ(pacer.index(), kPacePresets.size() - 1);
+  pacer.Select(99);
+  EXPECT_EQ(pacer.index(), kPacePresets.size() - 1);
+  pacer.Select(kDefaultPace);
+  pacer.Step(+1);
+  EXPECT_EQ(PageTitle(pacer.preset()), "Morvane - 20000 points/s");
+}
+
+}  // namespace
+}  // namespace morvane::host
