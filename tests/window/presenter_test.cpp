@@ -160,8 +160,8 @@ class PresenterTest : public ::testing::Test {
   static void TearDownTestSuite() { SDL_Quit(); }
 };
 
-// At the default windows (whole multiples of 640 x 480), full screen on a 1280 x 1024 desktop,
-// exact multiples and sizes whose texel positions lie well away from halves of 1/256, the two
+// At the default windows (whole multiples of 640 x 480), full screen on 1280 x 1024 and 1920 x
+// 1080, exact multiples and sizes whose texel positions lie well away from halves of 1/256, the two
 // ways agree pixel for pixel. At other sizes the renderer's own single-precision arithmetic
 // rounds a position lying within about 1e-7 of a half the other way now and then: a channel
 // there differs by 1 for each direction so rounded.
@@ -171,10 +171,10 @@ TEST_F(PresenterTest, SoftwareMatchesTheRendererPixelForPixel) {
     int height;
     bool same;  // pixel for pixel at both shapes; otherwise a channel differs by at most 2
   };
-  const Size sizes[] = {{640, 480, true},   {1280, 960, true},  {1920, 1440, true},
-                        {1280, 1024, true}, {1280, 700, false}, {500, 300, true},
-                        {1000, 750, false}, {800, 1000, false}, {933, 700, false},
-                        {1711, 1283, false}};
+  const Size sizes[] = {{640, 480, true},    {1280, 960, true},  {1920, 1440, true},
+                        {1280, 1024, true},  {1280, 700, false}, {500, 300, true},
+                        {1000, 750, false},  {800, 1000, false}, {933, 700, false},
+                        {1711, 1283, false}, {1920, 1080, true}, {1366, 768, false}};
   for (const Size size : sizes) {
     for (const Aspect aspect : {Aspect::kFourByThree, Aspect::kSquarePixels}) {
       SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) +
