@@ -161,6 +161,7 @@ TEST_F(RecordBinary, BadArgumentsExitTwoWithOneLineNamingTheFlag) {
       {"--frame-ms 5 --gif g.gif --frame-every 3", "--frame-ms"},
       {"--tick-cs 1 --tick-cs 2", "--tick-cs"},
       {"--stats s --heatmap s", "--heatmap"},
+      {"--arithmetic decimal --trace t.txt", "--arithmetic"},
       {"--verbose", "--verbose"},
   };
   for (const auto& c : cases) {
