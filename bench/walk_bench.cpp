@@ -8,6 +8,7 @@
 
 #include "app/record/walk_run.h"
 #include "display/surface.h"
+#include "extended/arithmetic.h"
 #include "frame/statement_check.h"
 #include "host/clock/live_clock.h"
 #include "random/clock.h"
@@ -72,17 +73,22 @@ BENCHMARK(WalkerStep)
     ->Unit(benchmark::kMillisecond);
 
 // One step as the record tool runs it: the frame's start-up and end, the statement checks, the
-// scripted clock that counts steps, the break that ends the run.
-void RecordedStep(benchmark::State& state) {
+// scripted clock that counts steps, the break that ends the run; on either arithmetic.
+void RecordedStep(benchmark::State& state, extended::ArithmeticKind arithmetic) {
   constexpr std::uint64_t kSteps = 1 << 20;
   for (auto _ : state) {
     record::OffScreen screen;
-    record::WalkRun run(record::RunSettings{kSteps, 4320000, 1, 1}, screen);
+    record::WalkRun run(record::RunSettings{kSteps, 4320000, 1, 1, arithmetic}, screen);
     benchmark::DoNotOptimize(run.Run());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSteps));
 }
-BENCHMARK(RecordedStep)->Name("morvane-record run: one step")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordedStep, x87, extended::ArithmeticKind::kX87)
+    ->Name("morvane-record run: one step")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordedStep, software, extended::ArithmeticKind::kSoftware)
+    ->Name("morvane-record run on the software arithmetic: one step")
+    ->Unit(benchmark::kMillisecond);
 
 // The same arithmetic as a bare loop: no statement checks, no surface or clock object, no frame;
 // the program's variables in locals and the raster a plain array. It makes the same plots in the
@@ -126,7 +132,7 @@ class BareLoop {
         const std::size_t rule = walk::StepRule(generator.state());
         x = walk::AddUnit(x, kDx[rule]);
         y = walk::AddUnit(y, kDy[rule]);
-        if (walk::EscapesCircle({x, y})) {
+        if (walk::EscapesCircle<extended::X87Arithmetic>({x, y})) {
           plot(Slot(x, y), 0);
           break;
         }
@@ -159,8 +165,9 @@ class BareLoop {
     std::int32_t row = 0;
     if (!display::Surface::RoundScaled(x + 99.0, x, kXScale, column) ||
         !display::Surface::RoundScaled(100.0 - y, y, kYScale, row)) {
-      column = display::Surface::Round16((x + 99.0L) * static_cast<long double>(kXScale));
-      row = display::Surface::Round16((100.0L - y) * static_cast<long double>(kYScale));
+      using A = extended::X87Arithmetic;
+      column = A::RoundToInt16((A::Widen(x) + 99.0L) * A::Widen(kXScale));
+      row = A::RoundToInt16((100.0L - A::Widen(y)) * A::Widen(kYScale));
     }
     if (column < 0 || column > 639 || row < 0 || row > 349) return kNowhere;
     return static_cast<std::uint32_t>(row * 640 + column);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frame/run_time_error.h"
+#include "error/run_time_error.h"
 
 namespace morvane::display {
 
@@ -11,7 +11,7 @@ void Raster::Fill(ColourIndex colour) {
 }
 
 void Surface::PlotWithoutScreen() {
-  frame::RaiseNumbered(frame::kIllegalFunctionCall, __builtin_return_address(0));
+  error::RaiseNumbered(error::kIllegalFunctionCall, __builtin_return_address(0));
 }
 
 void Surface::SetKeyLegend(std::int16_t state) {
@@ -22,7 +22,7 @@ void Surface::SetKeyLegend(std::int16_t state) {
 [[gnu::noinline]] void Surface::SetScreenMode(std::uint8_t mode) {
   const void* callSite = __builtin_return_address(0);
   if (mode != kGraphicsMode || !screen_.Open())
-    frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
+    error::RaiseNumbered(error::kIllegalFunctionCall, callSite);
   if (state_.mode == kGraphicsMode)
     return;  // already in force with the same pages: keep the picture
 
@@ -81,18 +81,23 @@ void Surface::ClearScreen() {
   const void* callSite = __builtin_return_address(0);
   state_.windowOn = false;
   state_.windowYDown = false;
-  if (state_.mode == kTextMode) frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
-  if (x1 == x2 || y1 == y2) frame::RaiseNumbered(frame::kIllegalFunctionCall, callSite);
+  if (state_.mode == kTextMode) error::RaiseNumbered(error::kIllegalFunctionCall, callSite);
+  if (x1 == x2 || y1 == y2) error::RaiseNumbered(error::kIllegalFunctionCall, callSite);
 
   state_.xMin = std::fmin(x1, x2);
   state_.xMax = std::fmax(x1, x2);
   state_.yMin = std::fmin(y1, y2);
   state_.yMax = std::fmax(y1, y2);
   // Difference and quotient at 64-bit significand, the quotient then kept as binary64.
-  const long double width = static_cast<long double>(state_.xMax) - state_.xMin;
-  const long double height = static_cast<long double>(state_.yMax) - state_.yMin;
-  state_.xScale = static_cast<double>((state_.viewRight - state_.viewLeft) / width);
-  state_.yScale = static_cast<double>((state_.viewBottom - state_.viewTop) / height);
+  extended::WithArithmetic(arithmetic_, [&](auto a) {
+    using A = decltype(a);
+    const auto width = A::Widen(state_.xMax) - A::Widen(state_.xMin);
+    const auto height = A::Widen(state_.yMax) - A::Widen(state_.yMin);
+    state_.xScale =
+        A::ToDouble(A::Widen(static_cast<double>(state_.viewRight - state_.viewLeft)) / width);
+    state_.yScale =
+        A::ToDouble(A::Widen(static_cast<double>(state_.viewBottom - state_.viewTop)) / height);
+  });
   state_.windowYDown = yDown != 0;
   state_.windowOn = true;
   bool smallIntegerEdges = true;
@@ -108,7 +113,7 @@ void Surface::ClearScreen() {
 
 [[gnu::noinline]] void Surface::PlotPoint(std::int16_t x, std::int16_t y, std::int16_t colour) {
   if (state_.mode == kTextMode) {
-    frame::RaiseNumbered(frame::kIllegalFunctionCall, __builtin_return_address(0));
+    error::RaiseNumbered(error::kIllegalFunctionCall, __builtin_return_address(0));
   }
   const WorldPoint world{static_cast<float>(x), static_cast<float>(y)};
   const PixelPosition pixel =

@@ -7,11 +7,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <utility>
 
 #include "display/world_point.h"
+#include "extended/arithmetic.h"
 
 namespace morvane::display {
 
@@ -169,9 +168,10 @@ class Surface {
   // MappedPoint), mapped by MapPoint while the window and the viewport now in force were in force:
   // the same effect as one PlotPoint each in order, without mapping again, and with the bookkeeping
   // of the last point, the change count and the plot budget done once.
-  template <std::size_t N, typename Points>
+  // The colours are PlotPoint's colour arguments, signed 16-bit or display attributes.
+  template <std::size_t N, typename Points, typename Colour = std::int16_t>
   [[gnu::always_inline]] void PlotMappedRun(const Points& points,
-                                            const std::array<std::int16_t, N>& colours) {
+                                            const std::array<Colour, N>& colours) {
     static_assert(N > 0);
     if (state_.mode == kTextMode) [[unlikely]]
       PlotWithoutScreen();
@@ -197,21 +197,31 @@ class Surface {
   [[gnu::always_inline]] PixelPosition Map(WorldPoint position) const {
     if (state_.windowOn) [[likely]]
       return MapThroughWindow(position);
-    return PixelPosition{Add16(state_.viewLeft, Round16(position.x)),
-                         Add16(state_.viewTop, Round16(position.y))};
+    return MapWithoutWindow(position);
   }
 
-  // The window mapping exactly as written, at 64-bit significand: Map's reference.
+  // The window mapping exactly as written, at 64-bit significand in the surface's arithmetic:
+  // Map's reference.
   PixelPosition MapExtended(WorldPoint position) const {
-    const long double x = position.x;
-    const long double y = position.y;
-    const long double column = (x - state_.xMin) * static_cast<long double>(state_.xScale);
-    const long double row = state_.windowYDown
-                                ? (y - state_.yMin) * static_cast<long double>(state_.yScale)
-                                : (state_.yMax - y) * static_cast<long double>(state_.yScale);
-    return PixelPosition{Add16(state_.viewLeft, Round16(column)),
-                         Add16(state_.viewTop, Round16(row))};
+    return extended::WithArithmetic(arithmetic_,
+                                    [&](auto a) { return MapExtendedIn<decltype(a)>(position); });
   }
+  template <typename Arithmetic>
+  PixelPosition MapExtendedIn(WorldPoint position) const {
+    using A = Arithmetic;
+    const auto x = A::Widen(position.x);
+    const auto y = A::Widen(position.y);
+    const auto column = (x - A::Widen(state_.xMin)) * A::Widen(state_.xScale);
+    const auto row = state_.windowYDown ? (y - A::Widen(state_.yMin)) * A::Widen(state_.yScale)
+                                        : (A::Widen(state_.yMax) - y) * A::Widen(state_.yScale);
+    return PixelPosition{Add16(state_.viewLeft, A::RoundToInt16(column)),
+                         Add16(state_.viewTop, A::RoundToInt16(row))};
+  }
+
+  // The arithmetic of the mapping's extended computation and of SetWorldWindow's scales: the x87
+  // unless the frame chose the software one at start.
+  void set_arithmetic(extended::ArithmeticKind kind) { arithmetic_ = extended::Usable(kind); }
+  extended::ArithmeticKind arithmetic() const { return arithmetic_; }
 
   // The screen mode of the text screen in use at start decides the grid of mode 9.
   void SetStartUpTextRows(int rows) { startUpTextRows_ = rows; }
@@ -233,22 +243,6 @@ class Surface {
   void set_observer(PlotObserver* observer) { observer_ = observer; }
   void set_plot_budget(std::uint64_t plots) { plotBudget_ = plots; }
 
-  // Rounds to nearest, ties to even, and reduces to signed 16 bits. Adding 1.5 * 2^63 leaves the
-  // rounded integer in the low bits of the 64-bit significand (two's complement for negative
-  // values), exact for |value| < 2^62; the rounding is the current mode's, to nearest with ties to
-  // even. Beyond 2^62 the low 16 bits are not those of the rounded value; no walker comes near it.
-  static std::int16_t Round16(long double value) {
-    if constexpr (std::numeric_limits<long double>::digits != 64) {
-      // Not the x87 format (binary128 on aarch64 and WebAssembly): the rounded integer, reduced
-      // by an exact remainder.
-      const long double low = std::fmod(std::nearbyint(value), 65536.0L);
-      return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int32_t>(low)));
-    }
-    const long double shifted = value + 0x1.8p63L;
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, &shifted, sizeof significand);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(significand));
-  }
   static std::int16_t Add16(std::int16_t a, std::int16_t b) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
   }
@@ -267,10 +261,22 @@ class Surface {
     const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(coordinate) & 0x7FFFFFFFu;
     if (magnitude - kLowest >= kHighest - kLowest) return false;
     const double product = difference * scale;
-    // Adding and taking away 1.5 * 2^52 leaves the integer nearest the product (ties to even):
-    // exact for |product| < 2^51.
-    rounded = static_cast<std::int32_t>((product + 0x1.8p52) - 0x1.8p52);
-    return std::fabs(product - rounded) < 0.4999999;
+    double nearest = 0.0;
+    rounded = RoundToInt32(product, nearest);
+    return std::fabs(product - nearest) < 0.4999999;
+  }
+
+  // `value` rounded to the nearest integer, ties to even, for |value| < 2^31; `nearest` is that
+  // integer as a binary64. Added to 1.5 * 2^52 the sum lies in [2^52, 2^53), where binary64's
+  // spacing is 1, so the addition rounds `value` to an integer in the rounding mode in force (to
+  // nearest, ties to even); the sum's low 32 significand bits are that integer in two's complement
+  // (those of 1.5 * 2^52 are zero), and taking 1.5 * 2^52 away again is exact.
+  static std::int32_t RoundToInt32(double value, double& nearest) {
+    constexpr double kShift = 0x1.8p52;
+    const double shifted = value + kShift;
+    nearest = shifted - kShift;
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted)));
   }
 
  private:
@@ -289,6 +295,14 @@ class Surface {
 
   [[gnu::noinline]] PixelPosition MapExtendedOutOfLine(WorldPoint position) const {
     return MapExtended(position);
+  }
+  // No window: the world position rounded, as a pixel position.
+  [[gnu::noinline]] PixelPosition MapWithoutWindow(WorldPoint position) const {
+    return extended::WithArithmetic(arithmetic_, [&](auto a) {
+      using A = decltype(a);
+      return PixelPosition{Add16(state_.viewLeft, A::RoundToInt16(A::Widen(position.x))),
+                           Add16(state_.viewTop, A::RoundToInt16(A::Widen(position.y)))};
+    });
   }
   [[gnu::noinline]] void PlotOne(const MappedPoint& point, std::int16_t colour) {
     Plot(point.world, point.pixel, colour);
@@ -337,6 +351,7 @@ class Surface {
   PlotObserver* observer_ = nullptr;
   std::uint64_t plotBudget_ = Screen::kUnlimitedPlots;
   int startUpTextRows_ = 25;
+  extended::ArithmeticKind arithmetic_ = extended::Usable(extended::ArithmeticKind::kX87);
   // The mapping's binary64 shortcut, usable when the window's edges are integers below 2^11 in
   // magnitude. A row is (y - yEdge) * yFactor: with y up, (y - yMax) * -yScale, the same product
   // as (yMax - y) * yScale negated twice, so rounded the same way.
@@ -410,7 +425,7 @@ class Surface::DirectPlots {
   }
 
   // Writes the budget back, and the last point plotted; later plots go through the surface.
-  void Finish(const MappedPoint& last) {
+  [[gnu::always_inline]] void Finish(MappedPoint last) {
     if (plots_ == 0) return;
     surface_.plotBudget_ -= plots_;
     surface_.state_.lastPixel = last.pixel;

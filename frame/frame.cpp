@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "display/text_grid.h"
+#include "extended/arithmetic.h"
+#include "extended/extended.h"
 
 namespace morvane::frame {
 namespace {
@@ -41,6 +43,14 @@ RecordedReport ReportOf(ErrorKind kind) {
       return RecordedReport::kLowerLevelFailure;
   }
   return RecordedReport::kRunTimeError;
+}
+
+// The software arithmetic's unmasked exceptions, reported as the coprocessor's are: division by
+// zero is error 11, an invalid operation or an overflow error 6, in the line of the last statement
+// check. The address is where the arithmetic found the exception.
+[[noreturn, gnu::noinline]] void RaiseArithmeticError(std::uint8_t flags) {
+  RaiseNumbered((flags & extended::kZeroDivide) != 0 ? kDivisionByZero : kOverflow,
+                __builtin_return_address(0));
 }
 
 }  // namespace
@@ -115,9 +125,9 @@ void Frame::StartUpUnderDivideTrap() {
   trapsTaken_ = true;
 }
 
-// Step 4. There is no separate software arithmetic on this host: "NO87=" writes its text and
-// selects the same exact x87 arithmetic, with the same exceptions unmasked (the PC's emulator
-// trapped the same way).
+// Step 4. The software arithmetic is the software extended number, for the walk and the surface
+// alike; the coprocessor is the x87, where the processor has one. Both compute the same numbers
+// with the same exceptions unmasked.
 void Frame::SetUpFloatingPoint() {
   const char* value = FindSoftwareFloatingPointEntry(host_.Environment());
   if (value != nullptr) {
@@ -134,6 +144,12 @@ void Frame::SetUpFloatingPoint() {
   if (!host_.SetUpFloatingPoint(floatingPointMode_)) {
     RaiseError(RunTimeError{ErrorKind::kLowerLevelFailure, 0, kFloatingPointNotLoaded, nullptr});
   }
+  surface_.set_arithmetic(floatingPointMode_ == FloatingPointMode::kSoftware
+                              ? extended::ArithmeticKind::kSoftware
+                              : extended::ArithmeticKind::kX87);
+  savedArithmeticHandler_ = extended::CurrentExceptionHandler();
+  extended::SetExceptionHandler(&RaiseArithmeticError);
+  extended::ClearStickyFlags();
   floatingPointTaken_ = true;
 }
 
@@ -163,7 +179,10 @@ int Frame::ReportError(const RunTimeError& error) {
   const std::uint16_t failingLine = line();
   // 2. Record the report; the floating-point state starts afresh.
   recordedReport_ = ReportOf(error.kind);
-  if (floatingPointTaken_) host_.ResetFloatingPoint();
+  if (floatingPointTaken_) {
+    host_.ResetFloatingPoint();
+    extended::ClearStickyFlags();
+  }
   // 3. The report in the form of its kind.
   const char* message = error.message != nullptr ? error.message : "";
   switch (error.kind) {
@@ -204,7 +223,10 @@ int Frame::Terminate(int exitCode) {
   }
   if (trapsTaken_) host_.RemoveTraps();
   // 2. Floating point shut down.
-  if (floatingPointTaken_) host_.ShutDownFloatingPoint();
+  if (floatingPointTaken_) {
+    extended::SetExceptionHandler(savedArithmeticHandler_);
+    host_.ShutDownFloatingPoint();
+  }
   // 3. The processor's divide trap as it was before start-up.
   if (divideTrapTaken_) host_.GiveBackDivideTrap();
   // 4. Back to the host.

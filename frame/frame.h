@@ -7,13 +7,24 @@
 #include <string_view>
 
 #include "display/surface.h"
+#include "error/run_time_error.h"
+#include "extended/extended.h"
 #include "frame/host.h"
 #include "frame/keyboard_watch.h"
 #include "frame/report.h"
-#include "frame/run_time_error.h"
 #include "frame/statement_check.h"
 
 namespace morvane::frame {
+
+// What the system's operations raise, and the frame reports.
+using error::ErrorKind;
+using error::kDivisionByZero;
+using error::kIllegalFunctionCall;
+using error::kOutOfMemory;
+using error::kOverflow;
+using error::RaiseError;
+using error::RaiseNumbered;
+using error::RunTimeError;
 
 // The kind of report that ended the run.
 enum class RecordedReport : std::uint8_t {
@@ -103,6 +114,7 @@ class Frame : public StatementChecker {
   // What start-up has taken over, so that each end step gives back only that.
   bool divideTrapTaken_ = false;
   bool floatingPointTaken_ = false;
+  extended::ExceptionHandler savedArithmeticHandler_ = nullptr;
   bool trapsTaken_ = false;
   bool breakCheckingTaken_ = false;
 

@@ -48,6 +48,7 @@ class Host {
   virtual void GiveBackDivideTrap() {}
   // Environment strings, "NAME=value", ending with a null pointer.
   virtual const char* const* Environment() = 0;
+  // Whether the processor has the coprocessor (the x87) that the walk's hardware arithmetic uses.
   virtual bool HasCoprocessor() { return true; }
   // Load the control word 0x1332 (and the matching exception mask for the other unit) for the
   // program's thread, saving what was there. False when taking over the exception interrupt fails.

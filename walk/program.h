@@ -1,6 +1,6 @@
-// The walker program's lines, for any clock type: WalkerProgram runs them with the Clock
-// interface; a host whose clock is a final class runs them with that class, so that the clock's
-// reads are direct calls.
+// The walker program's lines, for any clock type and either arithmetic: WalkerProgram runs them
+// with the Clock interface; a host whose clock is a final class runs them with that class, so that
+// the clock's reads are direct calls.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 
 #include "display/surface.h"
 #include "display/world_point.h"
+#include "extended/arithmetic.h"
 #include "frame/statement_check.h"
 #include "random/clock.h"
 #include "random/generator.h"
@@ -60,13 +61,9 @@ enum Colour : std::int16_t {
   kWhite = 15,
 };
 
-// Values are loaded at 64-bit significand and rounded to binary32 only when stored.
-inline long double Wide(float value) {
-  return value;
-}
-inline float Store(long double value) {
-  return static_cast<float>(value);
-}
+// Line 183's colours: the walker in 14, then slots 1 to 5 in 12, 10, 9, 1 and 0.
+inline constexpr std::array<display::ColourIndex, 6> kDrawColours = {
+    kYellow, kLightRed, kLightGreen, kLightBlue, kBlue, kBlack};
 
 }  // namespace program
 
@@ -100,15 +97,18 @@ inline std::size_t StepRule(std::uint32_t state) {
 
 // The escape test of line 170: x^2 + y^2 > 10000, the squares and their sum kept at 64-bit
 // significand. EscapesCircle takes a binary64 shortcut where it provably decides the same way.
-// The extended form is kept out of line: its x87 arithmetic takes its operands from memory, and
+// The extended form is kept out of line: the x87's arithmetic takes its operands from memory, and
 // inlined it kept the walker's coordinates there.
-[[gnu::noinline]] inline bool EscapesCircleExtended(display::WorldPoint walker) {
-  const long double x = program::Wide(walker.x);
-  const long double y = program::Wide(walker.y);
-  return x * x + y * y > program::Wide(program::kEscapeBound);
+template <typename Arithmetic>
+[[gnu::noinline]] bool EscapesCircleExtended(display::WorldPoint walker) {
+  using A = Arithmetic;
+  const auto x = A::Widen(walker.x);
+  const auto y = A::Widen(walker.y);
+  return x * x + y * y > A::Widen(program::kEscapeBound);
 }
 
-inline bool EscapesCircle(display::WorldPoint walker) {
+template <typename Arithmetic>
+bool EscapesCircle(display::WorldPoint walker) {
   // The square of a binary32 is exact in binary64 as at 64-bit significand; the binary64 sum lies
   // within 2^-53 of the exact one (below 3e-12 between 5,000 and 20,000), so outside 1e-8 of the
   // bound it decides as the extended sum does.
@@ -118,7 +118,7 @@ inline bool EscapesCircle(display::WorldPoint walker) {
   if (sum < 5000.0) return false;
   if (sum > 20000.0) return true;
   if (std::fabs(sum - 10000.0) > 1e-8) return sum > 10000.0;
-  return EscapesCircleExtended(walker);
+  return EscapesCircleExtended<Arithmetic>(walker);
 }
 
 namespace program {
@@ -146,7 +146,25 @@ auto LendStepReads(ClockType& clock) {
   }
 }
 
-template <typename ClockType>
+// How a step's statement checks run. Every check as written: each may take the keyboard's events,
+// hold the walk or end the run, and the step rule is tested line by line.
+struct EveryCheck {
+  static constexpr bool kRuleCounted = false;
+  static void Line(frame::StatementChecker& checker, std::uint16_t line) { checker.Check(line); }
+};
+
+// While no event waits, a check only records its line, and nothing the program does between two
+// checks is seen outside it (no plot, no clock read) until line 183's plots: the step rule is
+// counted instead of tested, and only the line that moves is recorded. An event arriving meanwhile
+// is taken at the next step's line 50, as if it had arrived a moment later.
+struct RecordingLines {
+  static constexpr bool kRuleCounted = true;
+  static void Line(frame::StatementChecker& checker, std::uint16_t line) {
+    checker.RecordLine(line);
+  }
+};
+
+template <typename ClockType, typename Arithmetic>
 class Program {
  public:
   explicit Program(BasicMachine<ClockType>& machine)
@@ -196,9 +214,6 @@ class Program {
   }
 
   // Reseed from the clock, then draw.
-  [[gnu::always_inline]] float ReseedAndDraw() {
-    return ReseedAndDraw(clock_, timeOfDay_, generator_);
-  }
   template <typename Reads>
   [[gnu::always_inline]] static float ReseedAndDraw(Reads& reads,
                                                     random::TimeOfDayReader& timeOfDay,
@@ -207,203 +222,219 @@ class Program {
     return generator.NextRandom(kOne);
   }
 
-  // The move of lines 60 to 130 for line 50's draw, with no event waiting: the rule counted from
-  // the generator's state, its line recorded.
-  [[gnu::always_inline]] static WorldPoint MoveByRule(WorldPoint walker, std::uint32_t state,
-                                                      frame::StatementChecker& checker) {
-    const std::size_t rule = StepRule(state);
-    checker.RecordLine(kStepLines[rule]);
-    return WorldPoint{AddUnit(walker.x, kStepDx[rule]), AddUnit(walker.y, kStepDy[rule])};
-  }
-
+  // Loaded at 64-bit significand, rounded to binary32 only where stored.
   void Line30Launch() {
+    using A = Arithmetic;
     checker_.Check(30);
-    const float draw = ReseedAndDraw();
-    v_.launchAngle = Store(Wide(draw) * Wide(kAngleScale));
-    v_.walker.x = Store(std::cos(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
-    v_.walker.y = Store(std::sin(Wide(v_.launchAngle)) * Wide(kLaunchRadius));
+    const float draw = ReseedAndDraw(clock_, timeOfDay_, generator_);
+    v_.launchAngle = A::ToFloat(A::Widen(draw) * A::Widen(kAngleScale));
+    v_.walker.x = A::ToFloat(A::Cos(v_.launchAngle) * A::Widen(kLaunchRadius));
+    v_.walker.y = A::ToFloat(A::Sin(v_.launchAngle) * A::Widen(kLaunchRadius));
     // Slots 2 to 5 keep the previous walker's points.
     v_.trail.Set(0, surface_.MapPoint(v_.walker));
     surface_.PlotMappedRun<1>(std::array{v_.trail[0]}, {kYellow});
   }
 
-  [[gnu::always_inline]] void Line50DrawStep() {
-    checker_.Check(50);
-    v_.stepDraw = ReseedAndDraw();
+  // Lines 50 to 183, one step at a time, each line written once below: as many steps as can be
+  // taken quietly (QuietSteps), then one on the program's own variables (CheckedStep), and so on
+  // until the walker escapes.
+
+  template <typename Checks, typename Step>
+  [[gnu::always_inline]] static void Line50Draw(Step& step) {
+    Checks::Line(step.checker, 50);
+    step.stepDraw = ReseedAndDraw(step.reads, step.timeOfDay, step.generator);
   }
 
-  // Line 50 to the end of the step; true when the walker escaped (and was plotted in colour 0).
-  [[gnu::noinline]] bool CheckedStep() {
-    Line50DrawStep();
-    if (!checker_.EventMayBePending()) [[likely]]
-      return Lines60To183WithNoEventWaiting();
-    return CheckedLines60To183();
-  }
-
-  // Lines 60 to 183 with every statement check, after line 50's draw.
-  bool CheckedLines60To183() {
-    Lines60To130Step();
-    checker_.Check(160);
-    checker_.Check(170);
-    if (Escaped()) {
-      surface_.PlotPoint(v_.walker, kBlack);
+  // Lines 60 to 183 after line 50's draw; true when the walker escaped (and was plotted in colour
+  // 0).
+  template <typename Checks, typename Step>
+  [[gnu::always_inline]] static bool Lines60To183(Step& step) {
+    Lines60To130StepRule<Checks>(step);
+    Checks::Line(step.checker, 160);
+    if (Line170EscapeTest<Checks>(step)) [[unlikely]]
       return true;
-    }
-    checker_.Check(183);
-    Line183DrawAndShift();
+    Line183DrawAndShift<Checks>(step);
     return false;
   }
 
-  // Whole steps while no event waits and the surface takes plots straight into its raster: the
-  // steps of Lines60To183WithNoEventWaiting, with line 50's check taken as the test that nothing
-  // waits just before it (an event arriving after the test is taken after the draw, as if it had
-  // arrived a moment later). The walker, the generator, the time of day and the trail are kept
-  // here, where the raster's byte writes cannot disturb them, and written back when the steps
-  // stop (when the run ends in their midst, only what the end can see). True when the walker
-  // escaped (and was plotted in colour 0); false when the next step is to be a checked one.
-  bool QuietSteps() {
-    display::Surface::DirectPlots plots(surface_);
-    constexpr std::uint64_t kMostPlotsAStep = 6;
-    std::uint64_t steps = plots.available() / kMostPlotsAStep;
-    if (steps == 0) return false;
-    float x = v_.walker.x;
-    float y = v_.walker.y;
-    random::Generator generator = generator_;
-    random::TimeOfDayReader timeOfDay = timeOfDay_;
-    float draw = v_.stepDraw;
-    auto reads = LendStepReads(clock_);
-    frame::StatementChecker& checker = checker_;  // in a register, not read again from here
-    // The raster slots of trail slots 1 to 5. The trail itself is only written here.
-    std::array<std::uint32_t, kTrailSlots> trailSlots;
-    for (std::size_t i = 0; i < kTrailSlots; ++i) trailSlots[i] = v_.trail[i].slot;
-    // What an end of the run in the middle can see: the clock's counts, the plot budget and the
-    // last point plotted, the sixth of the last run.
-    auto giveBack = [&] {
-      reads.GiveBack();
-      plots.Finish(v_.trail[5]);
-    };
-    static constexpr std::array<display::ColourIndex, 6> kColours = {
-        kYellow, kLightRed, kLightGreen, kLightBlue, kBlue, kBlack};
-    enum class Stop { kBeforeStep, kAfterDraw, kEscaped };
-    Stop stop = Stop::kBeforeStep;
-    try {
-      for (; steps != 0; --steps) {
-        if (checker.EventMayBePending()) [[unlikely]]
-          break;
-        checker.RecordLine(50);
-        draw = ReseedAndDraw(reads, timeOfDay, generator);
-        if (checker.EventMayBePending()) [[unlikely]] {
-          stop = Stop::kAfterDraw;
-          break;
-        }
-        const WorldPoint moved = MoveByRule(WorldPoint{x, y}, generator.state(), checker);
-        x = moved.x;
-        y = moved.y;
-        checker.RecordLine(170);
-        if (EscapesCircle(WorldPoint{x, y})) [[unlikely]] {
-          stop = Stop::kEscaped;
-          break;
-        }
-        checker.RecordLine(183);
-        const display::MappedPoint head = plots.MapPoint(WorldPoint{x, y});
-        v_.trail.Push(head);
-        plots.PlotSlots<6>(
-            {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3], trailSlots[4]},
-            kColours);
-        trailSlots = {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3]};
-      }
-    } catch (...) {
-      giveBack();
-      throw;
-    }
-    giveBack();
-    v_.walker = WorldPoint{x, y};
-    v_.stepDraw = draw;
-    generator_ = generator;
-    timeOfDay_ = timeOfDay;
-    switch (stop) {
-      case Stop::kBeforeStep:
-        return false;
-      case Stop::kAfterDraw:
-        return CheckedLines60To183();
-      case Stop::kEscaped:
-        surface_.PlotPoint(v_.walker, kBlack);
-        return true;
-    }
-    return false;
-  }
-
-  // Lines 60 to 183 when no event is waiting after line 50's draw: the statement checks there would
-  // only record their line, and nothing the program does between them is seen outside it (no
-  // plot, no clock read) until line 183's plots. An event arriving meanwhile is taken at the next
-  // step's line 50, as if it had arrived a moment later. The thresholds ascend, so the line that
-  // moves is the one after every threshold the draw has reached: counting them gives it without a
-  // chain of tests. The line is recorded wherever a statement could fail. True when the walker
-  // escaped (and was plotted in colour 0).
-  [[gnu::always_inline]] bool Lines60To183WithNoEventWaiting() {
-    const WorldPoint walker = MoveByRule(v_.walker, generator_.state(), checker_);
-    v_.walker = walker;
-    checker_.RecordLine(170);
-    if (EscapesCircle(walker)) [[unlikely]] {
-      surface_.PlotPoint(walker, kBlack);
-      return true;
-    }
-    checker_.RecordLine(183);
-    Line183DrawAndShift();
-    return false;
-  }
-
-  // Lines 60 to 130 with their statement checks: the first line whose strict test holds moves the
-  // walker; line 130 has no test.
-  [[gnu::noinline]] void Lines60To130Step() {
-    struct Rule {
-      std::uint16_t line;
-      int dx;
-      int dy;
-    };
-    static constexpr std::array<Rule, 7> kRules = {{
-        {60, +1, 0},    // east
-        {70, +1, +1},   // north-east
-        {80, 0, +1},    // north
-        {90, -1, +1},   // north-west
-        {100, -1, 0},   // west
-        {110, -1, -1},  // south-west
-        {120, 0, -1},   // south
-    }};
-    for (std::size_t i = 0; i < kRules.size(); ++i) {
-      checker_.Check(kRules[i].line);
-      if (v_.stepDraw < kStepThresholds[i]) {
-        Move(kRules[i].dx, kRules[i].dy);
-        return;
+  // The first line whose strict test holds moves the walker; line 130 has no test. The thresholds
+  // ascend, so the line that moves is the one after every threshold the draw has reached.
+  template <typename Checks, typename Step>
+  [[gnu::always_inline]] static void Lines60To130StepRule(Step& step) {
+    std::size_t rule = 0;
+    if constexpr (Checks::kRuleCounted) {
+      rule = StepRule(step.generator.state());
+      Checks::Line(step.checker, kStepLines[rule]);
+    } else {
+      for (;; ++rule) {
+        Checks::Line(step.checker, kStepLines[rule]);
+        if (rule == kStepThresholds.size() || step.stepDraw < kStepThresholds[rule]) break;
       }
     }
-    checker_.Check(130);
-    Move(+1, -1);  // south-east
+    // x is updated before y.
+    step.x = AddUnit(step.x, kStepDx[rule]);
+    step.y = AddUnit(step.y, kStepDy[rule]);
   }
 
-  // x is updated before y.
-  void Move(int dx, int dy) {
-    if (dx != 0) v_.walker.x = AddUnit(v_.walker.x, dx);
-    if (dy != 0) v_.walker.y = AddUnit(v_.walker.y, dy);
+  template <typename Checks, typename Step>
+  [[gnu::always_inline]] static bool Line170EscapeTest(Step& step) {
+    Checks::Line(step.checker, 170);
+    const WorldPoint walker{step.x, step.y};
+    if (!EscapesCircle<Arithmetic>(walker)) [[likely]]
+      return false;
+    step.Plot(walker, kBlack);
+    return true;
   }
 
-  [[gnu::always_inline]] bool Escaped() const { return EscapesCircle(v_.walker); }
-
-  // Line 183 after its statement check.
-  [[gnu::always_inline]] void Line183DrawAndShift() {
-    // The walker in 14, then slots 1 to 5 in 12, 10, 9, 1 and 0.
-    static constexpr std::array<std::int16_t, 6> kColours = {kYellow,    kLightRed, kLightGreen,
-                                                             kLightBlue, kBlue,     kBlack};
-    // Shifted first: the walker is then entry 0 and the old slots 1 to 5 entries 1 to 5, the six
-    // points to plot in order; afterwards entries 0 to 4 are the new slots 1 to 5.
-    v_.trail.Push(surface_.MapPoint(v_.walker));
-    surface_.PlotMappedRun<6>(v_.trail, kColours);
+  // Plots the walker and slots 1 to 5 in kDrawColours, then moves every slot one place back and
+  // slot 1 takes the walker's point.
+  template <typename Checks, typename Step>
+  [[gnu::always_inline]] static void Line183DrawAndShift(Step& step) {
+    Checks::Line(step.checker, 183);
+    step.PlotAndShift(kDrawColours);
   }
 
   void Line190WipeOut() {
     checker_.Check(190);
     static constexpr std::array<std::int16_t, 5> kErase = {kBlack, kBlack, kBlack, kBlack, kBlack};
     surface_.PlotMappedRun<5>(v_.trail, kErase);
+  }
+
+  // How the steps run: on the program's own variables, or on copies of them.
+
+  // A step on the program's own variables, plotting through the surface.
+  struct SurfaceStep {
+    frame::StatementChecker& checker;
+    float& x;  // the walker
+    float& y;
+    float& stepDraw;
+    random::Generator& generator;
+    random::TimeOfDayReader& timeOfDay;
+    ClockType& reads;
+    display::Surface& surface;
+    TrailRing<display::MappedPoint>& trail;
+
+    [[gnu::always_inline]] void Plot(WorldPoint point, display::ColourIndex colour) {
+      surface.PlotPoint(point, colour);
+    }
+    // Shifted first: the walker is then entry 0 and the old slots 1 to 5 entries 1 to 5, the six
+    // points to plot in order; afterwards entries 0 to 4 are the new slots 1 to 5.
+    [[gnu::always_inline]] void PlotAndShift(const std::array<display::ColourIndex, 6>& colours) {
+      trail.Push(surface.MapPoint(WorldPoint{x, y}));
+      surface.PlotMappedRun<6>(trail, colours);
+    }
+  };
+
+  // A step on copies of the walker, the generator, the time of day and the clock's reads, kept in
+  // the caller's locals where the raster's byte writes cannot disturb them, plotting straight into
+  // the raster.
+  template <typename Reads>
+  struct QuietStep {
+    frame::StatementChecker& checker;
+    float& x;  // the walker
+    float& y;
+    float& stepDraw;
+    random::Generator& generator;
+    random::TimeOfDayReader& timeOfDay;
+    Reads& reads;
+    display::Surface::DirectPlots& plots;
+    TrailRing<display::MappedPoint>& trail;
+    // The raster slots of trail slots 1 to 5. The trail itself is only written here.
+    std::array<std::uint32_t, kTrailSlots>& trailSlots;
+    display::MappedPoint& escape;
+
+    [[gnu::always_inline]] void Plot(WorldPoint point, display::ColourIndex colour) {
+      escape = plots.MapPoint(point);
+      plots.PlotSlots<1>({escape.slot}, {colour});
+    }
+    [[gnu::always_inline]] void PlotAndShift(const std::array<display::ColourIndex, 6>& colours) {
+      const display::MappedPoint head = plots.MapPoint(WorldPoint{x, y});
+      trail.Push(head);
+      plots.PlotSlots<6>(
+          {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3], trailSlots[4]},
+          colours);
+      trailSlots = {head.slot, trailSlots[0], trailSlots[1], trailSlots[2], trailSlots[3]};
+    }
+    // What an end of the run can see: the clock's counts, the plot budget and the last point
+    // plotted (the escape, or the sixth of the last run).
+    [[gnu::always_inline]] void GiveBack(bool escaped) {
+      reads.GiveBack();
+      if (escaped) {
+        plots.Finish(escape);
+      } else {
+        plots.Finish(trail[5]);
+      }
+    }
+  };
+
+  [[gnu::always_inline]] SurfaceStep ProgramStep() {
+    return SurfaceStep{checker_,   v_.walker.x, v_.walker.y, v_.stepDraw, generator_,
+                       timeOfDay_, clock_,      surface_,    v_.trail};
+  }
+
+  // One step on the program's own variables, with line 50's check as written; lines 60 to 183
+  // only record their lines when no event waits after the draw. True when the walker escaped.
+  [[gnu::noinline]] bool CheckedStep() {
+    SurfaceStep step = ProgramStep();
+    Line50Draw<EveryCheck>(step);
+    if (!checker_.EventMayBePending()) [[likely]]
+      return Lines60To183<RecordingLines>(step);
+    return Lines60To183<EveryCheck>(step);
+  }
+
+  // Whole steps while no event waits and the surface takes plots straight into its raster, with
+  // line 50's check taken as the test that nothing waits just before it. The step's variables are
+  // written back when the steps stop (when the run ends in their midst, only what the end can see).
+  // An event that arrives after a draw is taken by the rest of that step's checks, as written. True
+  // when the walker escaped (and was plotted in colour 0); false when the next step is to be a
+  // checked one.
+  bool QuietSteps() {
+    display::Surface::DirectPlots plots(surface_);
+    constexpr std::uint64_t kMostPlotsAStep = 6;
+    std::uint64_t steps = plots.available() / kMostPlotsAStep;
+    if (steps == 0) return false;
+    frame::StatementChecker& checker = checker_;
+    float x = v_.walker.x;
+    float y = v_.walker.y;
+    float stepDraw = v_.stepDraw;
+    random::Generator generator = generator_;
+    random::TimeOfDayReader timeOfDay = timeOfDay_;
+    auto reads = LendStepReads(clock_);
+    std::array<std::uint32_t, kTrailSlots> trailSlots;
+    for (std::size_t i = 0; i < kTrailSlots; ++i) trailSlots[i] = v_.trail[i].slot;
+    display::MappedPoint escape{};
+    QuietStep<decltype(reads)> step{checker, x,     y,        stepDraw,   generator, timeOfDay,
+                                    reads,   plots, v_.trail, trailSlots, escape};
+    enum class Stop { kBeforeStep, kAfterDraw, kEscaped };
+    Stop stop = Stop::kBeforeStep;
+    try {
+      for (; steps != 0; --steps) {
+        if (step.checker.EventMayBePending()) [[unlikely]]
+          break;
+        Line50Draw<RecordingLines>(step);
+        if (step.checker.EventMayBePending()) [[unlikely]] {
+          stop = Stop::kAfterDraw;
+          break;
+        }
+        if (Lines60To183<RecordingLines>(step)) [[unlikely]] {
+          stop = Stop::kEscaped;
+          break;
+        }
+      }
+    } catch (...) {
+      step.GiveBack(false);
+      throw;
+    }
+    step.GiveBack(stop == Stop::kEscaped);
+    v_.walker = WorldPoint{x, y};
+    v_.stepDraw = stepDraw;
+    generator_ = generator;
+    timeOfDay_ = timeOfDay;
+    if (stop == Stop::kAfterDraw) {
+      SurfaceStep rest = ProgramStep();
+      return Lines60To183<EveryCheck>(rest);
+    }
+    return stop == Stop::kEscaped;
   }
 
   display::Surface& surface_;
@@ -416,9 +447,13 @@ class Program {
 
 }  // namespace program
 
+// Runs the program in the arithmetic that the frame chose for the surface at start.
 template <typename ClockType>
 [[noreturn]] void RunWalkerProgram(BasicMachine<ClockType>& machine) {
-  program::Program<ClockType>(machine).Run();
+  extended::WithArithmetic(machine.surface.arithmetic(), [&](auto arithmetic) {
+    program::Program<ClockType, decltype(arithmetic)>(machine).Run();
+  });
+  __builtin_unreachable();  // Run never returns
 }
 
 }  // namespace morvane::walk

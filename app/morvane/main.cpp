@@ -41,6 +41,9 @@ constexpr const char* kHelp =
     "Environment:\n"
     "  MORVANE_PACE_REPORT=1   at each pace change and at the end, write the time and the\n"
     "                          points plotted so far to standard error\n"
+    "  MORVANE_PRESENT=WAY     renderer: always draw through SDL's renderer; software: always\n"
+    "                          scale in software and send only what changed (the way chosen\n"
+    "                          when the renderer is a software one)\n"
     "\n"
     "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
     "connection was lost; 128 + N after SIGTERM or SIGHUP (signal N).\n";

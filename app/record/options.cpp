@@ -4,6 +4,8 @@
 #include <set>
 #include <string_view>
 
+#include "host/posix/floating_point.h"
+
 namespace morvane::record {
 namespace {
 
@@ -83,8 +85,14 @@ std::string ScaledPath(const std::string& path) {
 }
 
 ParseResult ParseArguments(int argc, const char* const* argv) {
+  return ParseArguments(argc, argv, host::ProcessorHasX87());
+}
+
+ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX87) {
   ParseResult result;
   Options& o = result.options;
+  o.arithmetic =
+      processorHasX87 ? extended::ArithmeticKind::kX87 : extended::ArithmeticKind::kSoftware;
   std::set<std::string> seen;
   auto fail = [&result](std::string message) {
     result.error = std::move(message);
@@ -98,8 +106,9 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
       return result;
     }
     static const std::set<std::string> kFlags = {
-        "--steps", "--clock",       "--reads-per-tick", "--tick-cs", "--trace", "--png",
-        "--gif",   "--frame-every", "--frame-ms",       "--scale",   "--stats", "--heatmap"};
+        "--steps", "--clock",   "--reads-per-tick", "--tick-cs",  "--trace",
+        "--png",   "--gif",     "--frame-every",    "--frame-ms", "--scale",
+        "--stats", "--heatmap", "--arithmetic"};
     if (kFlags.count(flag) == 0) {
       if (flag.rfind("-", 0) == 0) return fail("unknown flag '" + Shown(flag) + "' (see --help)");
       return fail("unexpected argument '" + Shown(flag) + "' (see --help)");
@@ -133,6 +142,18 @@ ParseResult ParseArguments(int argc, const char* const* argv) {
       if (!ParseClock(value, o.clockStart)) {
         return fail(flag + ": '" + Shown(value) +
                     "' is not a time HH:MM:SS.CC from 00:00:00.00 to " + "23:59:59.99");
+      }
+    } else if (flag == "--arithmetic") {
+      if (value == "software") {
+        o.arithmetic = extended::ArithmeticKind::kSoftware;
+      } else if (value != "x87") {
+        return fail(flag + ": '" + Shown(value) + "' is not software or x87");
+      } else if (!processorHasX87) {
+        return fail(flag +
+                    ": 'x87' needs a processor with an x87 unit, and this one has none "
+                    "(use software)");
+      } else {
+        o.arithmetic = extended::ArithmeticKind::kX87;
       }
     } else if (flag == "--scale") {
       if (value != "4:3") return fail(flag + ": '" + Shown(value) + "' is not 4:3");
@@ -190,6 +211,8 @@ and writes what happened.
                        screen, each pixel coloured by the steps after which the head stood on it
                        (line 183's walker, drawn), log scale through viridis, black for none;
                        below, the scale with its counts
+  --arithmetic A       software (the software extended number) or x87 (the processor's
+                       coprocessor, the default where there is one); both give the same run
   --help               this text
 
 The --stats fields:

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "extended/arithmetic.h"
 #include "random/clock.h"
 
 namespace morvane::record {
@@ -25,6 +26,8 @@ struct Options {
   std::uint64_t frameEvery = 0;  // plots per GIF frame; 0 without --gif
   std::uint32_t frameMs = kMinFrameMs;
   bool scale4x3 = false;
+  // The x87 where the processor has one, else the software arithmetic.
+  extended::ArithmeticKind arithmetic = extended::ArithmeticKind::kX87;
   bool help = false;
 };
 
@@ -34,7 +37,9 @@ struct ParseResult {
   bool ok() const { return error.empty(); }
 };
 
-// argv[0] is the program name and is skipped. A flag may be given once.
+// argv[0] is the program name and is skipped. A flag may be given once. `processorHasX87` is
+// whether `--arithmetic x87` can run (and is the default); the two-argument form asks the host.
+ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX87);
 ParseResult ParseArguments(int argc, const char* const* argv);
 
 // "HH:MM:SS.CC" to hundredths since midnight; false when malformed or out of range.

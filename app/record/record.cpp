@@ -139,7 +139,7 @@ RecordResult Record(const Options& options) {
   }
 
   const RunSettings settings{options.steps, options.clockStart, options.readsPerTick,
-                             options.tickCs};
+                             options.tickCs, options.arithmetic};
   SamplingScreen screen(options.frameEvery);
   WalkRun run(settings, screen);
 

@@ -23,15 +23,21 @@ using RecordHostBase = host::PosixHost;
 
 class RecordHost : public RecordHostBase {
  public:
+  // Without `coprocessor` the run takes the software arithmetic, as on a processor without one.
 #if defined(__EMSCRIPTEN__)
-  RecordHost() : RecordHostBase(false) {}
+  explicit RecordHost(bool coprocessor = true) : RecordHostBase(false), coprocessor_(coprocessor) {}
 #else
-  RecordHost() : RecordHostBase(host::PosixHostOptions{.consoleRedirected = true}) {}
+  explicit RecordHost(bool coprocessor = true)
+      : RecordHostBase(host::PosixHostOptions{.consoleRedirected = true}),
+        coprocessor_(coprocessor) {}
 #endif
 
   // A recorded run is fixed by its flags alone: no environment entries reach it.
   const char* const* Environment() override {
     return kNoEnvironment;
+  }
+  bool HasCoprocessor() override {
+    return coprocessor_ && RecordHostBase::HasCoprocessor();
   }
   void InstallKeyboardWatch(frame::KeyboardWatch& watch) override {
     RecordHostBase::InstallKeyboardWatch(watch);
@@ -55,6 +61,7 @@ class RecordHost : public RecordHostBase {
 
  private:
   static constexpr const char* kNoEnvironment[] = {nullptr};
+  bool coprocessor_;
   frame::KeyboardWatch* watch_ = nullptr;
   std::string console_;
 };

@@ -30,7 +30,8 @@ bool RecordHost::PressBreak() {
 }
 
 WalkRun::WalkRun(const RunSettings& settings, display::Screen& screen)
-    : surface_(std::make_unique<display::Surface>(screen)),
+    : host_(settings.arithmetic == extended::ArithmeticKind::kX87),
+      surface_(std::make_unique<display::Surface>(screen)),
       frame_(host_, *surface_),
       clock_(settings, frame_, host_) {}
 

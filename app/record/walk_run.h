@@ -8,6 +8,7 @@
 #include "app/record/record_host.h"
 #include "app/record/scripted_clock.h"
 #include "display/surface.h"
+#include "extended/arithmetic.h"
 #include "frame/frame.h"
 #include "random/generator.h"
 #include "walk/walker_program.h"
@@ -19,6 +20,7 @@ struct RunSettings {
   std::uint32_t clockStart = 0;  // hundredths since midnight
   std::uint64_t readsPerTick = 1;
   std::uint32_t tickCs = 1;
+  extended::ArithmeticKind arithmetic = extended::ArithmeticKind::kX87;
 };
 
 // A screen that is always there; hosts that sample the picture override PlotBudgetSpent.

@@ -10,8 +10,9 @@
 
 namespace morvane::host {
 
-// Whether the processor has an x87 unit (with SSE beside it): x86-64 does, aarch64 does not.
-constexpr bool HasX87() {
+// Whether the processor has an x87 unit (with SSE beside it), for the walk's coprocessor
+// arithmetic: x86-64 does, aarch64 does not.
+constexpr bool ProcessorHasX87() {
 #if defined(__x86_64__)
   return true;
 #else
@@ -28,7 +29,7 @@ inline constexpr std::uint32_t kProgramMxcsr = 0x1900;
 void LoadProgramFloatingPoint();
 
 // The x87 control word (its reserved bit 6 cleared) and MXCSR now in force on the calling thread;
-// 0 where HasX87() is false.
+// 0 where ProcessorHasX87() is false.
 std::uint16_t CurrentControlWord();
 std::uint32_t CurrentMxcsr();
 
@@ -49,8 +50,8 @@ void LoadFloatingPointControl(const FloatingPointControl& control);
 // Loads the default environment: every exception masked, round to nearest, flags clear.
 void LoadDefaultFloatingPoint();
 
-// The address of the instruction that raised SIGFPE, from the handler's context; 0 where HasX87()
-// is false (no floating-point operation traps there).
+// The address of the instruction that raised SIGFPE, from the handler's context; 0 where
+// ProcessorHasX87() is false (no floating-point operation traps there).
 std::uintptr_t TrapAddress(const void* signalContext);
 
 // For host code called from the program thread that must not trap (a window system, a renderer):

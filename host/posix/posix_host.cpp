@@ -194,7 +194,7 @@ bool OutputReady(int fd) {
 // before the floating-point set-up, and the run's traps take it over again. Only x86-64 raises it
 // (its divide error, the x87 and SSE exceptions); elsewhere divisions and floating-point operations
 // never trap, and SIGFPE is left alone.
-constexpr bool kArithmeticTraps = HasX87();
+constexpr bool kArithmeticTraps = ProcessorHasX87();
 
 void InstallTrapHandler(struct sigaction& saved) {
   if (!kArithmeticTraps) return;
@@ -244,11 +244,10 @@ const char* const* PosixHost::Environment() {
   return environ;
 }
 
-bool PosixHost::HasCoprocessor() {
-  return HasX87();
-}
-
-// The program's environment in both modes.
+// The program's environment in both modes. On x86-64 the processor's control words: the software
+// arithmetic uses the processor's binary64 and binary32 operations too, away from ties, and traps
+// the same exceptions. Elsewhere the default environment, and the software arithmetic reports its
+// own exceptions.
 bool PosixHost::SetUpFloatingPoint(frame::FloatingPointMode) {
   savedFloatingPoint_ = SaveFloatingPointControl();
   LoadProgramFloatingPoint();

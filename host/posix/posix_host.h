@@ -34,8 +34,7 @@ class PosixHost : public frame::Host {
   void TakeDivideTrap() override;
   void GiveBackDivideTrap() override;
   const char* const* Environment() override;
-  // An x87 unit (x86-64); elsewhere the software arithmetic always runs.
-  bool HasCoprocessor() override;
+  bool HasCoprocessor() override { return ProcessorHasX87(); }
   bool SetUpFloatingPoint(frame::FloatingPointMode mode) override;
   void ResetFloatingPoint() override;
   void ShutDownFloatingPoint() override;

@@ -35,15 +35,6 @@ constexpr auto kStatusShown = std::chrono::seconds(10);
 // standard error.
 constexpr const char* kPaceReportVariable = "MORVANE_PACE_REPORT";
 
-constexpr std::array<std::uint32_t, 16> BuildArgbTable() {
-  std::array<std::uint32_t, 16> table{};
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = display::PaletteArgb(static_cast<display::ColourIndex>(i));
-  }
-  return table;
-}
-constexpr std::array<std::uint32_t, 16> kArgb = BuildArgbTable();
-
 // SDL falls back to a driver that shows nothing when no display is reachable; that one counts
 // only when the user asked for it.
 bool ShowsPicture() {
@@ -52,6 +43,31 @@ bool ShowsPicture() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr) return false;
   return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+bool Named(const char* variable) {
+  const char* value = SDL_getenv(variable);
+  return value != nullptr && value[0] != '\0';
+}
+
+// A Wayland display is found by its name in XDG_RUNTIME_DIR, unless the name is a path; without
+// either the Wayland library only complains on standard error.
+bool WaylandNamed() {
+  if (!Named("WAYLAND_DISPLAY")) return false;
+  return SDL_getenv("WAYLAND_DISPLAY")[0] == '/' || Named("XDG_RUNTIME_DIR");
+}
+
+// Set to "renderer" or "software": the window presents that way whatever the renderer is.
+constexpr const char* kPresentVariable = "MORVANE_PRESENT";
+
+enum class PresentWay : std::uint8_t { kChosen, kRenderer, kSoftware };
+
+PresentWay AskedPresentWay() {
+  const char* asked = std::getenv(kPresentVariable);
+  if (asked == nullptr) return PresentWay::kChosen;
+  if (std::strcmp(asked, "renderer") == 0) return PresentWay::kRenderer;
+  if (std::strcmp(asked, "software") == 0) return PresentWay::kSoftware;
+  return PresentWay::kChosen;
 }
 
 }  // namespace
@@ -159,7 +175,7 @@ bool SdlWindow::OpenVideoWithRetries() {
   constexpr int kTries = 3;
   for (int attempt = 1;; ++attempt) {
     if (OpenVideo()) return true;
-    if (attempt == kTries || Gone()) {
+    if (attempt == kTries || Gone() || noDisplayNamed_) {
       std::fprintf(stderr, "morvane: %s\n", openFailure_.c_str());
       return false;
     }
@@ -170,59 +186,104 @@ bool SdlWindow::OpenVideoWithRetries() {
 bool SdlWindow::OpenVideo() {
   if (window_ != nullptr) return true;
   if (Gone()) return false;
-  if (!videoStarted_) {
-    // The frame alone decides what signals do.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      openFailure_ = std::string("no display to show the picture on: ") + SDL_GetError();
-      return false;
-    }
-    videoStarted_ = true;
-  }
+  if (!StartVideo()) return false;
   if (!ShowsPicture()) {
     openFailure_ = "no display to show the picture on (no X or Wayland display)";
     CloseVideo();
     return false;
   }
-
   SDL_Rect usable{0, 0, 640, 480};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 640, 480};
-  const int scale = InitialWindowScale(usable.w, usable.h);
-  // Created hidden and shown once the renderer exists: some renderers replace the first window.
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             display::kColumns * scale, kFourByThreeHeight * scale,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 display::kColumns, display::kRows);
-  }
-  if (texture_ == nullptr) {
+  if (!OpenWindow(InitialWindowScale(usable.w, usable.h))) {
     openFailure_ = std::string("cannot open the window: ") + SDL_GetError();
     DestroyWindow();
     CloseVideo();
     return false;
   }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_StopTextInput();
   SDL_ShowWindow(window_);
   WatchForDisplayLoss();
   UpdateTitle();
+  if (paceReport_)
+    std::fprintf(stderr, "morvane: presenting by %s\n", presenter_->Describe().c_str());
   Present(true);
   return true;
 }
 
+// Only the drivers whose display is named are tried (X11, then Wayland), unless the user names
+// the driver.
+bool SdlWindow::StartVideo() {
+  if (videoStarted_) return true;
+  // The frame alone decides what signals do.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's own surface, not one drawn through a renderer: the software way sends only what
+  // changed.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (Named("SDL_VIDEODRIVER")) {
+    noDisplayNamed_ = false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      openFailure_ = std::string("no display to show the picture on: ") + SDL_GetError();
+      return false;
+    }
+    videoStarted_ = true;
+    return true;
+  }
+  std::string error;
+  noDisplayNamed_ = true;
+  for (const auto& [named, driver] :
+       {std::pair{Named("DISPLAY"), "x11"}, std::pair{WaylandNamed(), "wayland"}}) {
+    if (!named) continue;
+    noDisplayNamed_ = false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      videoStarted_ = true;
+      return true;
+    }
+    if (!error.empty()) error += "; ";
+    error += std::string(driver) + ": " + SDL_GetError();
+  }
+  openFailure_ = noDisplayNamed_ ? "no display to show the picture on (no X or Wayland display)"
+                                 : "no display to show the picture on: " + error;
+  return false;
+}
+
+SDL_Window* SdlWindow::CreateHiddenWindow(int scale) {
+  // Hidden until it shows the picture, and named only then: some renderers replace the first
+  // window, and the software way replaces the one its renderer was asked about.
+  return SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                          display::kColumns * scale, kFourByThreeHeight * scale,
+                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+// The renderer's way where a GPU renders; the software way where the renderer is software too, or
+// where the user asks for it. A window that a renderer has drawn in keeps it, so the software way
+// takes a new window.
+bool SdlWindow::OpenWindow(int scale) {
+  const PresentWay asked = AskedPresentWay();
+  window_ = CreateHiddenWindow(scale);
+  if (window_ == nullptr) return false;
+  if (asked != PresentWay::kSoftware) {
+    presenter_ = MakeRendererPresenter(window_);
+    if (asked == PresentWay::kRenderer) return presenter_ != nullptr;
+    if (presenter_ != nullptr && !presenter_->RendersInSoftware()) return true;
+    DestroyWindow();
+    window_ = CreateHiddenWindow(scale);
+    if (window_ == nullptr) return false;
+  }
+  presenter_ = MakeSurfacePresenter(window_);
+  if (presenter_ != nullptr) return true;
+  DestroyWindow();
+  window_ = CreateHiddenWindow(scale);
+  if (window_ == nullptr) return false;
+  presenter_ = MakeRendererPresenter(window_);
+  return presenter_ != nullptr;
+}
+
 void SdlWindow::DestroyWindow() {
-  if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  presenter_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  scaled_ = nullptr;
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
-  scaledW_ = 0;
-  scaledH_ = 0;
+  presentedOnce_ = false;
   title_.clear();
 }
 
@@ -316,57 +377,13 @@ void SdlWindow::FeedBreak() {
   keyboard_.BreakKey();
 }
 
-bool SdlWindow::PrepareScaledTarget(const Layout& layout) {
-  const int w = layout.scaleX * display::kColumns;
-  const int h = layout.scaleY * display::kRows;
-  if (scaled_ != nullptr && scaledW_ == w && scaledH_ == h) return true;
-  if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-  scaled_ = nullptr;
-  scaledW_ = 0;
-  scaledH_ = 0;
-  if (SDL_RenderTargetSupported(renderer_) != SDL_TRUE) return false;
-  scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (scaled_ == nullptr) return false;
-  SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-  scaledW_ = w;
-  scaledH_ = h;
-  return true;
-}
-
 void SdlWindow::Present(bool force) {
+  if (presenter_ == nullptr) return;
   const std::uint64_t changes = surface_->changes();
   if (!force && presentedOnce_ && changes == presentedChanges_) return;
+  presenter_->Present(surface_->raster(), aspect_, force || !presentedOnce_);
   presentedChanges_ = changes;
   presentedOnce_ = true;
-
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  const display::Raster& raster = surface_->raster();
-  auto* bytes = static_cast<std::uint8_t*>(pixels);
-  for (int row = 0; row < display::kRows; ++row) {
-    auto* line = reinterpret_cast<std::uint32_t*>(bytes + static_cast<std::ptrdiff_t>(row) * pitch);
-    for (int column = 0; column < display::kColumns; ++column) {
-      line[column] = kArgb[raster.At(column, row) & 0x0F];
-    }
-  }
-  SDL_UnlockTexture(texture_);
-
-  int outputW = 0;
-  int outputH = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) != 0) return;
-  const Layout layout = ComputeLayout(outputW, outputH, aspect_);
-  const SDL_Rect picture{layout.picture.x, layout.picture.y, layout.picture.w, layout.picture.h};
-  const bool twoStep = !layout.exact && PrepareScaledTarget(layout);
-  if (twoStep) {
-    SDL_SetRenderTarget(renderer_, scaled_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, twoStep ? scaled_ : texture_, nullptr, &picture);
-  SDL_RenderPresent(renderer_);
 }
 
 void SdlWindow::UpdateTitle() {

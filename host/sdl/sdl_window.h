@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "host/sdl/key_translation.h"
 #include "host/sdl/layout.h"
 #include "host/sdl/pace.h"
+#include "host/sdl/presenter.h"
 #include "host/window_keyboard.h"
 
 namespace morvane::host {
@@ -58,6 +60,9 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   // Main thread.
   void Serve();
   bool OpenVideo();
+  bool StartVideo();
+  bool OpenWindow(int scale);
+  SDL_Window* CreateHiddenWindow(int scale);
   bool OpenVideoWithRetries();
   std::string openFailure_;  // why the last try to open the window failed
   void CloseVideo();
@@ -68,7 +73,6 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   void UserClosed();
   void FeedBreak();
   void Present(bool force);
-  bool PrepareScaledTarget(const Layout& layout);
   void UpdateTitle();
   void TakeScreenshot();
   void ReportPace(std::string_view what);
@@ -76,12 +80,9 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   // Main thread only.
   const display::Surface* surface_ = nullptr;
   bool videoStarted_ = false;
+  bool noDisplayNamed_ = false;  // the last try found neither DISPLAY nor WAYLAND_DISPLAY
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // the raster in ARGB8888, nearest
-  SDL_Texture* scaled_ = nullptr;   // the whole-number multiple, linear
-  int scaledW_ = 0;
-  int scaledH_ = 0;
+  std::unique_ptr<Presenter> presenter_;
   Aspect aspect_ = Aspect::kFourByThree;
   bool fullScreen_ = false;
   std::uint64_t presentedChanges_ = 0;

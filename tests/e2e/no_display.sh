@@ -9,6 +9,9 @@ printf '\r\nIllegal function call in line 10 of module MORVANE  at address ' >"$
 head -c "$(stat -c %s "$WORK/expected")" "$WORK/out" | cmp -s - "$WORK/expected" ||
   fail "report: $(od -c "$WORK/out" | head -5)"
 grep -Eq 'address [0-9A-F]{4}:[0-9A-F]{4}.$' "$WORK/out" || fail "no address in the report"
+# Standard error holds the reason alone: no driver whose display is not named was tried.
+printf 'morvane: no display to show the picture on (no X or Wayland display)\n' |
+  cmp -s - "$WORK/err" || fail "standard error: $(cat "$WORK/err")"
 sanitizers_quiet
 
 # Asked for by name, the offscreen driver shows the walk to nobody, and the walk runs.

@@ -2,6 +2,7 @@
 # The real window shows the seed point at raster pixel (199, 175), in palette colours only, and
 # the walk moves.
 source "$(dirname "$0")/lib.sh"
+export MORVANE_PACE_REPORT=1
 start_xvfb
 # The seed point is not protected: a walker that reaches the centre erases it. That is rare in
 # the first seconds of a run, so a run that has lost it is started again.
@@ -40,6 +41,13 @@ for _ in $(seq 10); do
 done
 grep -q '#FFFF55' "$WORK/first.txt" "$WORK/second.txt" || fail "no yellow walker head"
 cmp -s "$WORK/first.txt" "$WORK/second.txt" && fail "the walk did not move in 0.5 s"
+# Under Xvfb the renderer is a software one, so the picture is made in software unless the
+# renderer's way is asked for.
+case ${MORVANE_PRESENT:-} in
+  renderer) way='renderer (' ;;
+  *) way='software' ;;
+esac
+grep -qF "morvane: presenting by $way" "$WORK/err" || fail "presenting: $(grep presenting "$WORK/err")"
 still_running
 sanitizers_quiet
-echo "seed at raster (199, 175); palette colours only; the walk moves"
+echo "presenting by $way; seed at raster (199, 175); palette colours only; the walk moves"

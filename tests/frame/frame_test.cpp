@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "display/text_grid.h"
+#include "extended/arithmetic.h"
+#include "extended/extended.h"
 #include "fake_host.h"
 
 namespace morvane::frame::testing {
@@ -257,6 +260,10 @@ TEST(SoftwareFloatingPoint, EnvironmentEntry) {
     EXPECT_EQ(host.console.substr(c.console.size(), 23), "\r\nIllegal function call");
     EXPECT_EQ(host.floatingPointMode, c.mode) << c.environment[0];
     EXPECT_EQ(frame.floatingPointMode(), c.mode);
+    // The software arithmetic runs the surface (and so the walk) when selected.
+    EXPECT_EQ(surface->arithmetic(), c.mode == FloatingPointMode::kSoftware
+                                         ? extended::ArithmeticKind::kSoftware
+                                         : extended::Usable(extended::ArithmeticKind::kX87));
   }
 }
 
@@ -269,7 +276,78 @@ TEST(SoftwareFloatingPoint, WithoutCoprocessor) {
   Body body{[] {}};
   EXPECT_EQ(frame.StartUp(&Body::Enter, &body), 0);
   EXPECT_EQ(host.floatingPointMode, FloatingPointMode::kSoftware);
+  EXPECT_EQ(surface->arithmetic(), extended::ArithmeticKind::kSoftware);
   EXPECT_EQ(host.console, "");
+}
+
+// The software arithmetic's unmasked exceptions become errors 6 and 11 through the frame, in the
+// line of the last statement check, with the address where the arithmetic found them; the frame
+// hands the arithmetic's handler back at the end. The program here faults as an operation does:
+// it calls the handler with the operation's flags.
+TEST(SoftwareFloatingPoint, ExceptionsBecomeRunTimeErrors) {
+  const struct {
+    std::uint8_t flags;
+    std::uint16_t line;
+    std::string report;
+  } cases[] = {
+      {extended::kOverflow | extended::kPrecision, 60, "Overflow in line 60"},
+      {extended::kInvalid, 170, "Overflow in line 170"},
+      {extended::kZeroDivide, 183, "Division by zero in line 183"},
+  };
+  const extended::ExceptionHandler before = extended::CurrentExceptionHandler();
+  for (const auto& c : cases) {
+    FakeHost host;
+    host.environment = {"NO87=", nullptr};
+    FakeScreen screen;
+    auto surface = std::make_unique<display::Surface>(screen);
+    Frame frame{host, *surface};
+    Body body{[&] {
+      frame.Check(c.line);
+      const extended::ExceptionHandler handler = extended::CurrentExceptionHandler();
+      ASSERT_NE(handler, nullptr);
+      handler(c.flags);
+      ADD_FAILURE() << "the handler returned";
+    }};
+    EXPECT_EQ(frame.StartUp(&Body::Enter, &body), 0);
+    const std::string head = "\r\n" + c.report + " of module MORVANE  at address 1000:";
+    ASSERT_EQ(host.console.substr(0, head.size()), head);
+    const std::string position = host.console.substr(head.size(), 4);
+    EXPECT_EQ(position.find_first_not_of("0123456789ABCDEF"), std::string::npos) << position;
+    EXPECT_EQ(host.console.substr(head.size() + 4), "\r\n" + std::string(kPrompt));
+    EXPECT_EQ(extended::CurrentExceptionHandler(), before);
+  }
+}
+
+// Operations of the software number that fault, run as the walk runs them after "NO87=".
+TEST(SoftwareFloatingPoint, FaultingOperationsRaise) {
+  using extended::Extended;
+  const Extended largest = Extended::FromBits(false, 0x7FFE, ~std::uint64_t{0});
+  const Extended one = Extended::FromDouble(1.0);
+  const struct {
+    std::uint16_t line;
+    std::function<Extended()> operation;
+    std::string report;
+  } cases[] = {
+      {110, [&] { return largest + largest; }, "Overflow in line 110"},
+      {170, [&] { return largest * largest; }, "Overflow in line 170"},
+      {30, [&] { return Extended() / Extended(); }, "Overflow in line 30"},  // invalid
+      {190, [&] { return one / Extended(); }, "Division by zero in line 190"},
+  };
+  for (const auto& c : cases) {
+    FakeHost host;
+    host.environment = {"NO87=", nullptr};
+    FakeScreen screen;
+    auto surface = std::make_unique<display::Surface>(screen);
+    Frame frame{host, *surface};
+    Body body{[&] {
+      frame.Check(c.line);
+      const Extended result = c.operation();
+      ADD_FAILURE() << "the operation gave " << result.exponent();
+    }};
+    EXPECT_EQ(frame.StartUp(&Body::Enter, &body), 0);
+    const std::string head = "\r\n" + c.report + " of module MORVANE  at address 1000:";
+    EXPECT_EQ(host.console.substr(0, head.size()), head);
+  }
 }
 
 // The key prompt only when both streams are the console and the host can show it; the display is

@@ -136,7 +136,7 @@ std::string WithoutAddress(const std::string& report) {
 }
 
 TEST_F(PosixHostTest, ArithmeticTrapsBecomeRunTimeErrorsWithTheirLine) {
-  if (!HasX87()) GTEST_SKIP() << kNoTraps;
+  if (!ProcessorHasX87()) GTEST_SKIP() << kNoTraps;
   const struct {
     void (*program)(void*);
     const char* report;
@@ -161,7 +161,7 @@ TEST_F(PosixHostTest, ArithmeticTrapsBecomeRunTimeErrorsWithTheirLine) {
 }
 
 TEST_F(PosixHostTest, TrapAddressIsStableForOneSiteAndDiffersBetweenSites) {
-  if (!HasX87()) GTEST_SKIP() << kNoTraps;
+  if (!ProcessorHasX87()) GTEST_SKIP() << kNoTraps;
   RunProgram(DivideByZeroInLine50);
   RunProgram(DivideByZeroInLine50);
   RunProgram(DivideByZeroElsewhere);
@@ -203,7 +203,7 @@ class DivideErrorInStartUp : public PosixHost {
 };
 
 TEST_F(PosixHostTest, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
-  if (!HasX87()) GTEST_SKIP() << kNoTraps;
+  if (!ProcessorHasX87()) GTEST_SKIP() << kNoTraps;
   struct sigaction before {};
   sigaction(SIGFPE, nullptr, &before);
   const std::uint16_t controlWord = CurrentControlWord();
@@ -225,7 +225,7 @@ TEST_F(PosixHostTest, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
 }
 
 TEST_F(PosixHostTest, DivideErrorInTheWalkIsDivisionByZero) {
-  if (!HasX87()) GTEST_SKIP() << kNoTraps;
+  if (!ProcessorHasX87()) GTEST_SKIP() << kNoTraps;
   auto program = [](void* context) {
     frame::Frame& f = *static_cast<Program*>(context)->frame;
     f.Check(10);
@@ -237,7 +237,7 @@ TEST_F(PosixHostTest, DivideErrorInTheWalkIsDivisionByZero) {
 }
 
 TEST_F(PosixHostTest, FloatingPointSetUpOnTheProgramThreadAndGivenBack) {
-  if (!HasX87()) GTEST_SKIP() << "no x87 control word or MXCSR on this processor";
+  if (!ProcessorHasX87()) GTEST_SKIP() << "no x87 control word or MXCSR on this processor";
   const std::uint16_t controlWord = CurrentControlWord();
   const std::uint32_t mxcsr = CurrentMxcsr();
   EXPECT_EQ(RunProgram(ControlWordsInForce), 0);
@@ -257,7 +257,7 @@ TEST_F(PosixHostTest, ProgramRoundsToNearestAndTheCallersRoundingIsGivenBack) {
 }
 
 TEST(DefaultFloatingPointScope, MasksForTheScopeOnly) {
-  if (!HasX87()) GTEST_SKIP() << "no x87 control word or MXCSR on this processor";
+  if (!ProcessorHasX87()) GTEST_SKIP() << "no x87 control word or MXCSR on this processor";
   LoadProgramFloatingPoint();
   {
     DefaultFloatingPointScope scope;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/posix/floating_point.h"
 #include "tests/record/trace_model.h"
 
 namespace morvane::record {
@@ -167,6 +168,7 @@ TEST_F(RecordBinary, BadArgumentsExitTwoWithOneLineNamingTheFlag) {
       {"--frame-ms 5 --gif g.gif --frame-every 3", "--frame-ms"},
       {"--tick-cs 1 --tick-cs 2", "--tick-cs"},
       {"--stats s --heatmap s", "--heatmap"},
+      {"--arithmetic decimal --trace t.txt", "--arithmetic"},
       {"--verbose", "--verbose"},
   };
   for (const auto& c : cases) {
@@ -205,6 +207,35 @@ TEST_F(RecordBinary, OneStepAndAThousand) {
     EXPECT_EQ(s.steps, steps);
     EXPECT_EQ(Files(), (std::set<std::string>{"t.txt", "g.gif"}));
   }
+}
+
+// Either arithmetic on the command line: the same trace, raster and GIF, byte for byte.
+TEST_F(RecordBinary, BothArithmeticsWriteTheSameFiles) {
+  if (!host::ProcessorHasX87()) GTEST_SKIP() << "no x87 on this processor: the software one only";
+  std::string files[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string arithmetic = i == 0 ? "x87" : "software";
+    const Outcome o = Run("--steps 5000 --tick-cs 0 --arithmetic " + arithmetic +
+                          " --trace t.txt --png p.png --gif g.gif --frame-every 997");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, "*Break*");
+    files[i] = ReadFile(dir_ / "t.txt") + ReadFile(dir_ / "p.png") + ReadFile(dir_ / "g.gif");
+  }
+  EXPECT_GT(files[0].size(), 100000u);
+  EXPECT_TRUE(files[0] == files[1]);
+}
+
+TEST_F(RecordBinary, X87IsAnErrorWithoutAnX87) {
+  if (host::ProcessorHasX87()) GTEST_SKIP() << "this processor has an x87";
+  const Outcome o = Run("--steps 10 --arithmetic x87 --trace t.txt");
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_EQ(o.err,
+            "morvane-record: --arithmetic: 'x87' needs a processor with an x87 unit, and this one "
+            "has none (use software)\n");
+  EXPECT_EQ(Files(), std::set<std::string>{});
+  const Outcome software = Run("--steps 10 --arithmetic software");
+  EXPECT_EQ(software.exitCode, 0) << software.err;
+  EXPECT_EQ(software.out, "*Break*");
 }
 
 TEST_F(RecordBinary, AFileThatCannotBeCreatedIsNamedAndNothingIsLeft) {

@@ -13,6 +13,8 @@
 
 #include "app/record/options.h"
 #include "app/record/record.h"
+#include "app/record/walk_run.h"
+#include "host/posix/floating_point.h"
 #include "tests/record/png_decode.h"
 #include "tests/record/trace_model.h"
 
@@ -78,15 +80,16 @@ struct GoldenRun {
   std::string tracePath;
 };
 
-GoldenRun RunGolden() {
+// The golden run on the given arithmetic, "x87" or "software".
+GoldenRun RunGolden(const std::string& arithmetic) {
   std::vector<std::string> args = {"morvane-record"};
   std::istringstream flags(kGoldenFlags);
   for (std::string word; flags >> word;) args.push_back(word);
   GoldenRun run;
-  run.tracePath = kActualDir + "/golden-actual-trace.txt";
-  const std::string pngPath = kActualDir + "/golden-actual.png";
-  for (const std::string& a :
-       {std::string("--trace"), run.tracePath, std::string("--png"), pngPath}) {
+  run.tracePath = kActualDir + "/golden-actual-" + arithmetic + "-trace.txt";
+  const std::string pngPath = kActualDir + "/golden-actual-" + arithmetic + ".png";
+  for (const std::string& a : {std::string("--trace"), run.tracePath, std::string("--png"), pngPath,
+                               std::string("--arithmetic"), arithmetic}) {
     args.push_back(a);
   }
   std::vector<const char*> argv;
@@ -111,14 +114,21 @@ std::uint64_t CountLines(const std::string& text) {
 
 class GoldenRunTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { run_ = new GoldenRun(RunGolden()); }
+  static void SetUpTestSuite() {
+    run_ = new GoldenRun(RunGolden(host::ProcessorHasX87() ? "x87" : "software"));
+    software_ = new GoldenRun(RunGolden("software"));
+  }
   static void TearDownTestSuite() {
     delete run_;
     run_ = nullptr;
+    delete software_;
+    software_ = nullptr;
   }
-  static GoldenRun* run_;
+  static GoldenRun* run_;       // on the x87, or without one on the software arithmetic
+  static GoldenRun* software_;  // on the software arithmetic
 };
 GoldenRun* GoldenRunTest::run_ = nullptr;
+GoldenRun* GoldenRunTest::software_ = nullptr;
 
 TEST_F(GoldenRunTest, MatchesTheCheckedInDigestsAndHead) {
   const GoldenRun& run = *run_;
@@ -140,11 +150,15 @@ TEST_F(GoldenRunTest, MatchesTheCheckedInDigestsAndHead) {
   }
   auto golden = ReadFields(summaryPath);
   EXPECT_EQ(golden["flags"], kGoldenFlags);
-  EXPECT_EQ(ReadFile(headPath), head)
-      << "the first lines differ; the whole trace is " << run.tracePath;
-  EXPECT_EQ(golden["trace-lines"], std::to_string(CountLines(run.trace)));
-  EXPECT_EQ(golden["trace-sha256"], Sha256(run.trace)) << "the trace is " << run.tracePath;
-  EXPECT_EQ(golden["raster-sha256"], Sha256(run.raster));
+  // Both arithmetics give the checked-in run.
+  for (const GoldenRun* checked : {run_, software_}) {
+    EXPECT_EQ(ReadFile(headPath), Head(checked->trace, kHeadLines))
+        << "the first lines differ; the whole trace is " << checked->tracePath;
+    EXPECT_EQ(golden["trace-lines"], std::to_string(CountLines(checked->trace)));
+    EXPECT_EQ(golden["trace-sha256"], Sha256(checked->trace))
+        << "the trace is " << checked->tracePath;
+    EXPECT_EQ(golden["raster-sha256"], Sha256(checked->raster)) << checked->tracePath;
+  }
 }
 
 // The whole trace, read line by line against the walker program's rules.
@@ -156,6 +170,19 @@ TEST_F(GoldenRunTest, FollowsTheWalkRules) {
   EXPECT_EQ(s.steps, 3000u);
   EXPECT_GT(s.escapes, 20u);  // the setting exercises escapes and relaunches
   EXPECT_EQ(s.launches, s.escapes + 1);
+}
+
+// The record tool's choice of arithmetic reaches the frame and so the surface and the walk; a
+// processor without an x87 runs the software arithmetic whatever is asked.
+TEST(RecordArithmetic, ReachesTheSurface) {
+  for (const auto arithmetic :
+       {extended::ArithmeticKind::kX87, extended::ArithmeticKind::kSoftware}) {
+    OffScreen screen;
+    WalkRun run(RunSettings{10, 0, 1, 1, arithmetic}, screen);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.surface().arithmetic(),
+              host::ProcessorHasX87() ? arithmetic : extended::ArithmeticKind::kSoftware);
+  }
 }
 
 // The checker itself finds broken traces.

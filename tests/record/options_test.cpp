@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/record/options.h"
+#include "host/posix/floating_point.h"
 
 namespace morvane::record {
 namespace {
@@ -134,6 +135,52 @@ TEST(RecordOptions, BadArgumentsNameTheFlag) {
     const ParseResult r = Parse(c.args);
     EXPECT_EQ(r.error, c.message) << c.args[0];
   }
+}
+
+// The x87 by default where the processor has one; software always; x87 without one is refused,
+// naming the flag.
+TEST(RecordOptions, Arithmetic) {
+  using extended::ArithmeticKind;
+  const struct {
+    std::vector<std::string> args;
+    bool processorHasX87;
+    ArithmeticKind arithmetic;
+    std::string error;
+  } cases[] = {
+      {{}, true, ArithmeticKind::kX87, ""},
+      {{}, false, ArithmeticKind::kSoftware, ""},
+      {{"--arithmetic", "x87"}, true, ArithmeticKind::kX87, ""},
+      {{"--arithmetic", "software"}, true, ArithmeticKind::kSoftware, ""},
+      {{"--arithmetic", "software"}, false, ArithmeticKind::kSoftware, ""},
+      {{"--arithmetic", "x87"},
+       false,
+       ArithmeticKind::kSoftware,
+       "--arithmetic: 'x87' needs a processor with an x87 unit, and this one has none (use "
+       "software)"},
+      {{"--arithmetic", "X87"},
+       true,
+       ArithmeticKind::kX87,
+       "--arithmetic: 'X87' is not software or x87"},
+      {{"--arithmetic", ""}, true, ArithmeticKind::kX87, "--arithmetic: '' is not software or x87"},
+      {{"--arithmetic"}, true, ArithmeticKind::kX87, "--arithmetic: needs a value"},
+      {{"--arithmetic", "software", "--arithmetic", "x87"},
+       true,
+       ArithmeticKind::kSoftware,
+       "--arithmetic: given more than once"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"morvane-record"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    const ParseResult r =
+        ParseArguments(static_cast<int>(argv.size()), argv.data(), c.processorHasX87);
+    EXPECT_EQ(r.error, c.error) << c.args.size() << " " << c.processorHasX87;
+    if (r.ok()) {
+      EXPECT_EQ(r.options.arithmetic, c.arithmetic) << c.args.size();
+    }
+  }
+  // This processor's answer is the default.
+  EXPECT_EQ(Parse({}).options.arithmetic,
+            host::ProcessorHasX87() ? ArithmeticKind::kX87 : ArithmeticKind::kSoftware);
 }
 
 TEST(RecordOptions, ScaledPathGoesBeforeTheExtension) {

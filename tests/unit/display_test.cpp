@@ -2,13 +2,14 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "display/palette.h"
 #include "display/surface.h"
-#include "frame/run_time_error.h"
+#include "error/run_time_error.h"
 
 namespace morvane::display {
 namespace {
@@ -23,10 +24,11 @@ class FakeScreen : public Screen {
   int opens = 0;
 };
 
-// A surface in mode 9 with the walker program's window.
-class SurfaceTest : public ::testing::Test {
+// A surface in mode 9 with the walker program's window, on either arithmetic.
+class SurfaceTest : public ::testing::TestWithParam<extended::ArithmeticKind> {
  protected:
   void SetUp() override {
+    surface->set_arithmetic(GetParam());
     surface->SetScreenMode(kGraphicsMode);
     surface->ClearScreen();
     surface->SetWorldWindow(-99.0f, 100.0f, 219.0f, -99.0f, 0);
@@ -34,7 +36,7 @@ class SurfaceTest : public ::testing::Test {
   static std::uint8_t RaisedNumber(auto&& operation) {
     try {
       operation();
-    } catch (const frame::RunTimeError& error) {
+    } catch (const error::RunTimeError& error) {
       return error.number;
     }
     return 0;
@@ -53,7 +55,7 @@ TEST(Palette, RgbOfEveryEntry) {
   }
 }
 
-TEST_F(SurfaceTest, SystemWindowScales) {
+TEST_P(SurfaceTest, SystemWindowScales) {
   EXPECT_EQ(std::bit_cast<std::uint64_t>(surface->state().xScale), 0x400013521CFB2B79u);
   EXPECT_EQ(std::bit_cast<std::uint64_t>(surface->state().yScale), 0x3FFC0F6FEB6AC61Cu);
   EXPECT_EQ(surface->state().xMin, -99.0);
@@ -65,7 +67,7 @@ struct MapCase {
   int column, row;
 };
 
-TEST_F(SurfaceTest, WindowMapping) {
+TEST_P(SurfaceTest, WindowMapping) {
   const MapCase cases[] = {
       {0, 0, 199, 175},
       {100, 0, 400, 175},
@@ -96,7 +98,7 @@ TEST_F(SurfaceTest, WindowMapping) {
   }
 }
 
-TEST_F(SurfaceTest, CornerOrderMakesNoDifference) {
+TEST_P(SurfaceTest, CornerOrderMakesNoDifference) {
   Surface other(screen);
   other.SetScreenMode(kGraphicsMode);
   other.SetWorldWindow(-99.0f, -99.0f, 219.0f, 100.0f, 0);
@@ -106,7 +108,7 @@ TEST_F(SurfaceTest, CornerOrderMakesNoDifference) {
   }
 }
 
-TEST_F(SurfaceTest, TiesGoToEven) {
+TEST_P(SurfaceTest, TiesGoToEven) {
   // 1,278 by 698 units: both scales exactly 0.5.
   surface->SetWorldWindow(0.0f, 0.0f, 1278.0f, 698.0f, 1);
   EXPECT_EQ(surface->state().xScale, 0.5);
@@ -117,18 +119,64 @@ TEST_F(SurfaceTest, TiesGoToEven) {
     EXPECT_EQ(surface->Map({xs[i], xs[i]}).column, expected[i]);
     EXPECT_EQ(surface->Map({xs[i], xs[i]}).row, expected[i]);  // y down
   }
-  EXPECT_EQ(Surface::Round16(-0.5L), 0);
-  EXPECT_EQ(Surface::Round16(1.5L), 2);
-  EXPECT_EQ(Surface::Round16(2.5L), 2);
 }
 
-TEST_F(SurfaceTest, SixteenBitReduction) {
-  EXPECT_EQ(Surface::Round16(65536.0L + 3), 3);
-  EXPECT_EQ(Surface::Round16(32768.0L), -32768);
-  EXPECT_EQ(Surface::Round16(-32769.0L), 32767);
+// Both arithmetics round to nearest, ties to even, and keep the low 16 bits as a signed value (the
+// x87's where long double is its format).
+TEST(Rounding, SixteenBitReductionOnBothArithmetics) {
+  struct Case {
+    double value;
+    int rounded;
+  };
+  const Case cases[] = {{-0.5, 0},         {0.5, 0},
+                        {1.5, 2},          {2.5, 2},
+                        {-1.5, -2},        {-2.5, -2},
+                        {65539.0, 3},      {32768.0, -32768},
+                        {-32769.0, 32767}, {32767.5, -32768},
+                        {-0.0, 0},         {1e-300, 0},
+                        {0x1p50 + 5, 5},   {-(0x1p50 + 5), -5},
+                        {1001.4999, 1001}};
+  for (const Case& c : cases) {
+    using extended::SoftwareArithmetic;
+    using extended::X87Arithmetic;
+    if (extended::kLongDoubleIsX87) {
+      EXPECT_EQ(X87Arithmetic::RoundToInt16(X87Arithmetic::Widen(c.value)), c.rounded) << c.value;
+    }
+    EXPECT_EQ(SoftwareArithmetic::RoundToInt16(SoftwareArithmetic::Widen(c.value)), c.rounded)
+        << c.value;
+  }
 }
 
-TEST_F(SurfaceTest, PlotColoursAndOverwrite) {
+// The mapping shortcut's rounding in binary64: at every tie k + 1/2 with |k| below 2^22, and a few
+// ulps either side, as the C library's rounding in the default mode (a zero may differ in sign);
+// at the integers between; and out to 2^31.
+TEST(Rounding, RoundToInt32AtEveryTie) {
+  auto expectRounds = [](double v) {
+    double nearest = 0.0;
+    const std::int32_t rounded = Surface::RoundToInt32(v, nearest);
+    const double expected = std::nearbyint(v);
+    if (nearest != expected || rounded != static_cast<std::int32_t>(expected)) {
+      ADD_FAILURE() << v << " gives " << rounded << " and " << nearest;
+      return false;
+    }
+    return true;
+  };
+  for (std::int32_t k = -(1 << 22); k < (1 << 22); ++k) {
+    const double tie = k + 0.5;
+    double v = tie;
+    for (int i = 0; i < 3; ++i) v = std::nextafter(v, -INFINITY);
+    for (int i = 0; i < 7; ++i, v = std::nextafter(v, INFINITY)) {
+      ASSERT_TRUE(expectRounds(v));
+    }
+    ASSERT_TRUE(expectRounds(static_cast<double>(k)));
+  }
+  for (const double v : {0.49999999999999994, -0.49999999999999994, -0.0, 0x1p22 - 0.5, -0x1p22,
+                         2147483646.5, 2147483647.25, -2147483647.5, -2147483648.0, 1e9 + 0.5}) {
+    expectRounds(v);
+  }
+}
+
+TEST_P(SurfaceTest, PlotColoursAndOverwrite) {
   surface->PlotPoint(WorldPoint{0, 0}, 20);  // 16 to 255 draw white
   EXPECT_EQ(surface->raster().At(199, 175), 15);
   surface->PlotPoint(WorldPoint{0, 0}, 256);  // low 8 bits are 0: black
@@ -142,7 +190,7 @@ TEST_F(SurfaceTest, PlotColoursAndOverwrite) {
   EXPECT_EQ(surface->state().lastPixel.column, -2);
 }
 
-TEST_F(SurfaceTest, NoWindowUsesPixelPositions) {
+TEST_P(SurfaceTest, NoWindowUsesPixelPositions) {
   Surface plain(screen);
   plain.SetScreenMode(kGraphicsMode);
   plain.PlotPoint(std::int16_t{3}, std::int16_t{4}, 14);
@@ -151,7 +199,7 @@ TEST_F(SurfaceTest, NoWindowUsesPixelPositions) {
   EXPECT_EQ(plain.raster().At(6, 6), 10);
 }
 
-TEST_F(SurfaceTest, ModeSetAndClear) {
+TEST_P(SurfaceTest, ModeSetAndClear) {
   surface->PlotPoint(WorldPoint{0, 0}, 15);
   surface->SetScreenMode(kGraphicsMode);  // already in force: the picture stays
   EXPECT_EQ(surface->raster().At(199, 175), 15);
@@ -165,7 +213,7 @@ TEST_F(SurfaceTest, ModeSetAndClear) {
   EXPECT_EQ(surface->raster().At(400, 175), 14);
 }
 
-TEST_F(SurfaceTest, ErrorFiveCases) {
+TEST_P(SurfaceTest, ErrorFiveCases) {
   FakeScreen none;
   none.canShow = false;
   Surface text(none);
@@ -181,14 +229,14 @@ TEST_F(SurfaceTest, ErrorFiveCases) {
   EXPECT_EQ(RaisedNumber([&] { surface->SetWorldWindow(0, 2, 1, 2, 0); }), 5);
 }
 
-TEST_F(SurfaceTest, ErrorsNameTheirCallSite) {
+TEST_P(SurfaceTest, ErrorsNameTheirCallSite) {
   FakeScreen none;
   none.canShow = false;
   Surface text(none);
   auto site = [&](auto&& operation) -> const void* {
     try {
       operation();
-    } catch (const frame::RunTimeError& error) {
+    } catch (const error::RunTimeError& error) {
       return error.callSite;
     }
     return nullptr;
@@ -263,6 +311,13 @@ TEST(PlotMappedRun, SameAsOnePlotPointEach) {
   EXPECT_EQ(run->changes(), changes);
   EXPECT_EQ(run->state().lastPixel.column, 640);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothArithmetics, SurfaceTest,
+                         ::testing::Values(extended::ArithmeticKind::kX87,
+                                           extended::ArithmeticKind::kSoftware),
+                         [](const auto& test) {
+                           return test.param == extended::ArithmeticKind::kX87 ? "X87" : "Software";
+                         });
 
 }  // namespace
 }  // namespace morvane::display

@@ -18,10 +18,16 @@ class OffScreen : public display::Screen {
   bool Open() override { return true; }
 };
 
+using extended::ArithmeticKind;
+using extended::SoftwareArithmetic;
+using extended::X87Arithmetic;
+constexpr ArithmeticKind kBothArithmetics[] = {ArithmeticKind::kX87, ArithmeticKind::kSoftware};
+
 std::unique_ptr<display::Surface> SurfaceWithWindow(float x1, float y1, float x2, float y2,
-                                                    std::int16_t yDown) {
+                                                    std::int16_t yDown, ArithmeticKind arithmetic) {
   static OffScreen screen;
   auto surface = std::make_unique<display::Surface>(screen);
+  surface->set_arithmetic(arithmetic);
   surface->SetScreenMode(display::kGraphicsMode);
   surface->SetWorldWindow(x1, y1, x2, y2, yDown);
   return surface;
@@ -55,8 +61,7 @@ void ExpectMapsAsExtended(display::Surface& surface, display::WorldPoint p) {
   ASSERT_EQ(directly.slot, mapped.slot) << p.x << " " << p.y;
 }
 
-// Around every half-pixel boundary of the walker's window, and of windows with exact ties.
-TEST(FastPaths, WindowMappingAtPixelTies) {
+void WindowMappingAtPixelTies(ArithmeticKind arithmetic) {
   struct Window {
     float x1, y1, x2, y2;
     std::int16_t yDown;
@@ -66,7 +71,7 @@ TEST(FastPaths, WindowMappingAtPixelTies) {
                             {0, 0, 1278, 698, 0},
                             {-3.7f, 2.2f, 5.1f, -9.9f, 0}};
   for (const Window& w : windows) {
-    auto surface = SurfaceWithWindow(w.x1, w.y1, w.x2, w.y2, w.yDown);
+    auto surface = SurfaceWithWindow(w.x1, w.y1, w.x2, w.y2, w.yDown, arithmetic);
     const auto& s = surface->state();
     for (int k = -20; k < 700; ++k) {
       const float x = static_cast<float>(s.xMin + (k + 0.5) / s.xScale);
@@ -77,28 +82,43 @@ TEST(FastPaths, WindowMappingAtPixelTies) {
     }
   }
   // Far outside, and tiny coordinates whose difference from an edge is not exact in binary64.
-  auto surface = SurfaceWithWindow(-99, 100, 219, -99, 0);
+  auto surface = SurfaceWithWindow(-99, 100, 219, -99, 0, arithmetic);
   for (float v : {1e30f, -1e30f, 3e5f, -3e5f, 1e-30f, -1e-30f, 1.2e-7f, -0.0f, 399.0f}) {
     ExpectMapsAsExtended(*surface, {v, v});
   }
 }
 
-TEST(FastPaths, EscapeSumsNearTheBound) {
+// Around every half-pixel boundary of the walker's window, and of windows with exact ties, on
+// either arithmetic.
+TEST(FastPaths, WindowMappingAtPixelTies) {
+  for (const ArithmeticKind arithmetic : kBothArithmetics) {
+    WindowMappingAtPixelTies(arithmetic);
+  }
+}
+
+template <typename Arithmetic>
+void EscapeSumsNearTheBound() {
   // Points exactly on the circle stay inside; the floats around them decide as the extended sum.
   const display::WorldPoint onCircle[] = {{100, 0}, {0, 100}, {60, 80}, {-80, -60}, {28, 96}};
   for (display::WorldPoint p : onCircle) {
-    EXPECT_FALSE(walk::EscapesCircle(p));
-    EXPECT_FALSE(walk::EscapesCircleExtended(p));
+    EXPECT_FALSE(walk::EscapesCircle<Arithmetic>(p));
+    EXPECT_FALSE(walk::EscapesCircleExtended<Arithmetic>(p));
   }
   for (int i = 0; i <= 4000; ++i) {
     const float x = -100.0f + 0.05f * static_cast<float>(i);
     const float y = std::sqrt(std::fmax(0.0f, 10000.0f - x * x));
     AroundFloat(y, 30, [&](float f) {
       for (display::WorldPoint p : {display::WorldPoint{x, f}, display::WorldPoint{-x, -f}}) {
-        ASSERT_EQ(walk::EscapesCircle(p), walk::EscapesCircleExtended(p)) << p.x << " " << p.y;
+        ASSERT_EQ(walk::EscapesCircle<Arithmetic>(p), walk::EscapesCircleExtended<Arithmetic>(p))
+            << p.x << " " << p.y;
       }
     });
   }
+}
+
+TEST(FastPaths, EscapeSumsNearTheBound) {
+  EscapeSumsNearTheBound<X87Arithmetic>();
+  EscapeSumsNearTheBound<SoftwareArithmetic>();
 }
 
 // The moves add a unit in binary32. That equals the extended sum rounded once because every launch

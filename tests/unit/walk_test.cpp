@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/surface.h"
+#include "extended/arithmetic.h"
 #include "frame/frame.h"
 #include "frame/statement_check.h"
 #include "random/clock.h"
@@ -314,15 +315,27 @@ TEST(WalkerProgram, StepRuleThresholds) {
   }
 }
 
+constexpr extended::ArithmeticKind kBothArithmetics[] = {extended::ArithmeticKind::kX87,
+                                                         extended::ArithmeticKind::kSoftware};
+
+std::function<void(display::Surface&)> WithArithmetic(extended::ArithmeticKind arithmetic) {
+  return [arithmetic](display::Surface& surface) { surface.set_arithmetic(arithmetic); };
+}
+
 // Over many walkers, the steps taken with no event waiting (the rule counted, lines 60 to 183 as
 // one unit, the plots as runs straight into the raster) do what the statement checks and tests of
-// every line do one by one: the same plots from the same lines, and the same raster.
-TEST(WalkerProgram, QuietStepsDoWhatCheckedStepsDo) {
+// every line do one by one: the same plots from the same lines, and the same raster, on either
+// arithmetic.
+class QuietSteps : public ::testing::TestWithParam<extended::ArithmeticKind> {};
+
+TEST_P(QuietSteps, DoWhatCheckedStepsDo) {
   std::vector<std::uint32_t> readings;
   for (std::uint32_t i = 0; i < 20000; ++i) readings.push_back(6553600 + 7 * i);
-  const RunResult checked = RunSteps(0x41, readings, 1 << 30, false, true);
-  const RunResult quiet = RunSteps(0x41, readings, 0, true);
-  const RunResult unobserved = RunSteps(0x41, readings, 0, true, true, false);
+  const auto arithmetic = WithArithmetic(GetParam());
+  const RunResult checked =
+      RunSteps(0x41, readings, 1 << 30, false, true, true, nullptr, arithmetic);
+  const RunResult quiet = RunSteps(0x41, readings, 0, true, false, true, nullptr, arithmetic);
+  const RunResult unobserved = RunSteps(0x41, readings, 0, true, true, false, nullptr, arithmetic);
   ASSERT_GT(checked.plots.size(), 100000u);
   ASSERT_EQ(quiet.plots.size(), checked.plots.size());
   std::size_t launches = 0;
@@ -377,16 +390,17 @@ class BudgetScreen : public display::Screen {
 
 // With a small plot budget, the quiet steps' plots straight into the raster spend it at the same
 // plots as the checked steps' one by one, and leave the same picture.
-TEST(WalkerProgram, QuietStepsSpendThePlotBudgetAsCheckedStepsDo) {
+TEST_P(QuietSteps, SpendThePlotBudgetAsCheckedStepsDo) {
   std::vector<std::uint32_t> readings;
   for (std::uint32_t i = 0; i < 5000; ++i) readings.push_back(6553600 + 3 * i);
   for (const std::uint64_t budget : {1u, 6u, 7u, 37u, 100u}) {
     BudgetScreen checkedScreen(budget);
     BudgetScreen quietScreen(budget);
-    auto withBudget = [budget](BudgetScreen& screen) {
-      return [budget, &screen](display::Surface& surface) {
+    auto withBudget = [budget, arithmetic = GetParam()](BudgetScreen& screen) {
+      return [budget, arithmetic, &screen](display::Surface& surface) {
         screen.surface = &surface;
         surface.set_plot_budget(budget);
+        surface.set_arithmetic(arithmetic);
       };
     };
     const RunResult checked = RunSteps(0x41, readings, 1 << 30, false, true, true, &checkedScreen,
@@ -401,6 +415,11 @@ TEST(WalkerProgram, QuietStepsSpendThePlotBudgetAsCheckedStepsDo) {
     ExpectSameRaster(*quiet.surface, *checked.surface);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothArithmetics, QuietSteps, ::testing::ValuesIn(kBothArithmetics),
+                         [](const auto& test) {
+                           return test.param == extended::ArithmeticKind::kX87 ? "X87" : "Software";
+                         });
 
 // After a relaunch, slots 2 to 5 still hold the previous walker's points: over the new walker's
 // first four steps the most recent of them shows in 10, then 9, then 1, then is erased.
@@ -456,22 +475,26 @@ TEST(WalkerProgram, LaunchPointsAgainstValuesWorkedOutApart) {
       {0xE38E39, 0x40B2B8DD, 0x429935E5, 0xC2808E3A},  // (76.60526, -64.27779)
       {0xFFFFFF, 0x40C90FF8, 0x42C80000, 0x3AB78AAF},  // the largest draw, past 2 pi: y > 0
   };
-  for (const LaunchCase& c : cases) {
-    // The launch draw is the run's first: the initial low byte that leads to it.
-    const auto initialLow = static_cast<std::uint8_t>(StateBefore(c.state));
-    DrawScript script(initialLow);
-    script.Draw([&](float d) { return d == Over24(c.state); });
-    ProgramVariables variables;
-    const RunResult run =
-        RunSteps(initialLow, script.readings, 0, false, false, true, nullptr, {}, &variables);
-    ASSERT_EQ(run.plots.size(), 2u);
-    const WorldPoint p = run.plots[1].record.world;
-    EXPECT_EQ(run.plots[1].line, 30);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.launchAngle), c.angle) << std::hex << c.state;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(p.x), c.x) << std::hex << c.state;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(p.y), c.y) << std::hex << c.state;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.x), c.x) << std::hex << c.state;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.y), c.y) << std::hex << c.state;
+  // On either arithmetic.
+  for (const auto arithmetic : kBothArithmetics) {
+    for (const LaunchCase& c : cases) {
+      // The launch draw is the run's first: the initial low byte that leads to it.
+      const auto initialLow = static_cast<std::uint8_t>(StateBefore(c.state));
+      DrawScript script(initialLow);
+      script.Draw([&](float d) { return d == Over24(c.state); });
+      ProgramVariables variables;
+      const RunResult run = RunSteps(initialLow, script.readings, 0, false, false, true, nullptr,
+                                     WithArithmetic(arithmetic), &variables);
+      ASSERT_EQ(run.plots.size(), 2u);
+      const WorldPoint p = run.plots[1].record.world;
+      EXPECT_EQ(run.plots[1].line, 30);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.launchAngle), c.angle)
+          << std::hex << c.state;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(p.x), c.x) << std::hex << c.state;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(p.y), c.y) << std::hex << c.state;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.x), c.x) << std::hex << c.state;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(variables.walker.y), c.y) << std::hex << c.state;
+    }
   }
 }
 

@@ -1,10 +1,11 @@
-// What a failing operation raises. Raising unwinds to the frame, which writes the report and ends
-// the run; it never returns to the caller.
+// What a failing operation raises: the display's operations, the arithmetic and the frame itself.
+// Raising unwinds to the frame, which writes the report and ends the run; it never returns to the
+// caller.
 #pragma once
 
 #include <cstdint>
 
-namespace morvane::frame {
+namespace morvane::error {
 
 enum class ErrorKind : std::uint8_t {
   kNumbered,           // run-time error 1 to 255
@@ -33,4 +34,4 @@ inline constexpr std::uint8_t kDivisionByZero = 11;
   RaiseError(RunTimeError{ErrorKind::kNumbered, number, nullptr, callSite});
 }
 
-}  // namespace morvane::frame
+}  // namespace morvane::error

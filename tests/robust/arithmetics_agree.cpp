@@ -1,0 +1,138 @@
+// Runs the record tool's walk for STEPS steps on the x87 and on the software arithmetic and
+// compares them: every plot (its line, world position's bits, colour, pixel and whether it was
+// drawn) folded into a digest, with a checkpoint every 2^20 plots to name where they part; the
+// raster; and the clock's reads. The same runs without watching the plots (the quiet steps) must
+// leave the same raster too. Exits 0 when all agree, 1 otherwise, 2 on bad arguments.
+//   arithmetics_agree STEPS [READS_PER_TICK [TICK_CS]]
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/record/walk_run.h"
+#include "display/surface.h"
+#include "extended/arithmetic.h"
+
+namespace {
+
+using morvane::extended::ArithmeticKind;
+
+// FNV-1a over each plot's fields.
+class PlotDigest : public morvane::display::PlotObserver {
+ public:
+  explicit PlotDigest(const morvane::frame::StatementChecker& checker) : checker_(checker) {}
+
+  void Plotted(const morvane::display::PlotRecord& record) override {
+    Fold(checker_.line());
+    Fold(std::bit_cast<std::uint32_t>(record.world.x));
+    Fold(std::bit_cast<std::uint32_t>(record.world.y));
+    Fold(static_cast<std::uint16_t>(record.colour));
+    Fold(static_cast<std::uint16_t>(record.column));
+    Fold(static_cast<std::uint16_t>(record.row));
+    Fold(record.drawn ? 1u : 0u);
+    if ((++plots_ & kCheckpointMask) == 0) checkpoints_.push_back(digest_);
+  }
+
+  std::uint64_t digest() const { return digest_; }
+  std::uint64_t plots() const { return plots_; }
+  const std::vector<std::uint64_t>& checkpoints() const { return checkpoints_; }
+
+ private:
+  static constexpr std::uint64_t kCheckpointMask = (1u << 20) - 1;
+
+  void Fold(std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+      digest_ = (digest_ ^ ((value >> (8 * i)) & 0xFFu)) * 0x100000001B3u;
+    }
+  }
+
+  const morvane::frame::StatementChecker& checker_;
+  std::uint64_t digest_ = 0xCBF29CE484222325u;
+  std::uint64_t plots_ = 0;
+  std::vector<std::uint64_t> checkpoints_;
+};
+
+struct Run {
+  std::uint64_t digest = 0;
+  std::uint64_t plots = 0;
+  std::vector<std::uint64_t> checkpoints;
+  std::uint64_t reads = 0;
+  std::vector<std::uint8_t> raster;
+  int exitCode = -1;
+};
+
+Run RunOn(const morvane::record::RunSettings& settings, bool watched) {
+  morvane::record::OffScreen screen;
+  morvane::record::WalkRun walk(settings, screen);
+  PlotDigest digest(walk.checker());
+  if (watched) walk.surface().set_observer(&digest);
+  Run run;
+  run.exitCode = walk.Run();
+  walk.surface().set_observer(nullptr);
+  run.digest = digest.digest();
+  run.plots = digest.plots();
+  run.checkpoints = digest.checkpoints();
+  run.reads = walk.clock().reads();
+  for (int row = 0; row < morvane::display::kRows; ++row) {
+    for (int column = 0; column < morvane::display::kColumns; ++column) {
+      run.raster.push_back(walk.surface().raster().At(column, row));
+    }
+  }
+  return run;
+}
+
+bool ParseCount(const char* text, std::uint64_t& value) {
+  char* end = nullptr;
+  value = std::strtoull(text, &end, 10);
+  return *text >= '0' && *text <= '9' && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t steps = 0;
+  std::uint64_t readsPerTick = 1;
+  std::uint64_t tickCs = 1;
+  if (argc < 2 || argc > 4 || !ParseCount(argv[1], steps) ||
+      (argc > 2 && (!ParseCount(argv[2], readsPerTick) || readsPerTick == 0)) ||
+      (argc > 3 && (!ParseCount(argv[3], tickCs) || tickCs >= 8640000))) {
+    std::fputs("usage: arithmetics_agree STEPS [READS_PER_TICK [TICK_CS]]\n", stderr);
+    return 2;
+  }
+  morvane::record::RunSettings settings{steps, 12 * 360000, readsPerTick,
+                                        static_cast<std::uint32_t>(tickCs), ArithmeticKind::kX87};
+  const Run x87 = RunOn(settings, true);
+  settings.arithmetic = ArithmeticKind::kSoftware;
+  const Run software = RunOn(settings, true);
+  const Run quiet = RunOn(settings, false);
+
+  bool agree = true;
+  auto expect = [&agree](bool holds, const std::string& what) {
+    if (!holds) {
+      std::fprintf(stderr, "arithmetics_agree: %s\n", what.c_str());
+      agree = false;
+    }
+  };
+  expect(x87.exitCode == 0 && software.exitCode == 0 && quiet.exitCode == 0,
+         "a run did not end with exit code 0");
+  expect(x87.plots == software.plots, "plot counts differ: " + std::to_string(x87.plots) +
+                                          " on the x87, " + std::to_string(software.plots) +
+                                          " on the software arithmetic");
+  for (std::size_t i = 0; i < x87.checkpoints.size() && i < software.checkpoints.size(); ++i) {
+    if (x87.checkpoints[i] != software.checkpoints[i]) {
+      expect(false, "the plots part between plot " + std::to_string(i << 20) + " and " +
+                        std::to_string((i + 1) << 20));
+      break;
+    }
+  }
+  expect(x87.digest == software.digest, "the plots' digests differ");
+  expect(x87.reads == software.reads && software.reads == quiet.reads, "clock reads differ");
+  expect(x87.raster == software.raster, "the rasters differ between the arithmetics");
+  expect(software.raster == quiet.raster, "the quiet steps' raster differs");
+  std::printf("%llu steps, %llu plots, %llu clock reads: %s (digest %016llx)\n",
+              static_cast<unsigned long long>(steps), static_cast<unsigned long long>(x87.plots),
+              static_cast<unsigned long long>(x87.reads), agree ? "the same on both" : "DIFFERENT",
+              static_cast<unsigned long long>(x87.digest));
+  return agree ? 0 : 1;
+}
