@@ -10,10 +10,13 @@
 #include <string>
 
 #include "host/posix/floating_point.h"
+#include "tests/record/test_files.h"
 #include "tests/record/trace_model.h"
 
 namespace morvane::record {
 namespace {
+
+using testing::ReadFile;
 
 namespace fs = std::filesystem;
 
@@ -22,13 +25,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The binary as the shell starts it, through the emulator of a cross build.
 std::string Binary() {

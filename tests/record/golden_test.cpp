@@ -2,7 +2,6 @@
 // checked in. Any change to the numbers shows here. MORVANE_REGENERATE_GOLDEN=1 writes the golden
 // files anew; review the head by hand before committing them.
 #include <gtest/gtest.h>
-#include <nettle/sha2.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -16,37 +15,19 @@
 #include "app/record/walk_run.h"
 #include "host/posix/floating_point.h"
 #include "tests/record/png_decode.h"
+#include "tests/record/test_files.h"
 #include "tests/record/trace_model.h"
 
 namespace morvane::record {
 namespace {
 
+using testing::ReadFile;
+using testing::Sha256;
+
 constexpr char kGoldenFlags[] = "--steps 3000 --clock 09:06:08.00 --reads-per-tick 2 --tick-cs 3";
 constexpr std::size_t kHeadLines = 200;
 const std::string kGoldenDir = MORVANE_GOLDEN_DIR;
 const std::string kActualDir = MORVANE_ACTUAL_DIR;
-
-std::string Sha256(const std::string& bytes) {
-  sha256_ctx ctx;
-  sha256_init(&ctx);
-  sha256_update(&ctx, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
-  std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&ctx, sizeof digest, digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (std::uint8_t b : digest) {
-    hex.push_back(kHex[b >> 4]);
-    hex.push_back(kHex[b & 15]);
-  }
-  return hex;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

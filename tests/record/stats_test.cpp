@@ -15,21 +15,17 @@
 #include "app/record/scripted_clock.h"
 #include "app/record/viridis.h"
 #include "tests/record/png_decode.h"
+#include "tests/record/test_files.h"
 #include "tests/record/trace_model.h"
 
 namespace morvane::record {
 namespace {
 
+using testing::ReadFile;
+
 using json = nlohmann::ordered_json;
 
 const std::string kDir = MORVANE_ACTUAL_DIR;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 struct RunCase {
   const char* name;
