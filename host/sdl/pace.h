@@ -35,19 +35,51 @@ constexpr std::uint64_t BatchFor(std::uint64_t pointsPerSecond) {
   return batch == 0 ? 1 : batch;
 }
 
+// The preset `delta` places from `index`, within the presets.
+std::size_t SteppedPace(std::size_t index, int delta);
+
+// When the points plotted so far are due, at each preset's rate: the schedule the window's and the
+// page's pacers keep, on a clock in milliseconds of their own. A change of preset starts it afresh,
+// and so does falling further behind than kMaxLagMs (a pause, a stall): it does not catch up.
+class PaceSchedule {
+ public:
+  static constexpr double kMaxLagMs = 100.0;
+
+  // The budget is spent at `nowMs` with preset `index` in force: how long until the points plotted
+  // so far are due (0 when they are, or unpaced), and the next budget.
+  struct Due {
+    double waitMs = 0.0;
+    std::uint64_t budget = 0;
+  };
+  Due Spent(std::size_t index, double nowMs);
+  std::uint64_t FirstBudget(std::size_t index) {
+    lastBatch_ = BatchFor(kPacePresets[index].pointsPerSecond);
+    return lastBatch_;
+  }
+  // Points plotted so far, to within the budget being spent now.
+  std::uint64_t plotted() const { return plottedTotal_; }
+
+ private:
+  std::size_t pacedIndex_ = kPacePresets.size();
+  double startMs_ = 0.0;
+  std::uint64_t plotted_ = 0;
+  std::uint64_t lastBatch_ = 0;
+  std::uint64_t plottedTotal_ = 0;
+};
+
 class Pacer {
  public:
   // The walk thread, when the surface's plot budget is spent: sleeps as needed, returns the next
   // budget.
   std::uint64_t Spent();
   // Before the walk starts: its first budget.
-  std::uint64_t FirstBudget() {
-    lastBatch_ = BatchFor(kPacePresets[kDefaultPace].pointsPerSecond);
-    return lastBatch_;
-  }
+  std::uint64_t FirstBudget() { return schedule_.FirstBudget(kDefaultPace); }
 
   // Any thread.
-  void Step(int delta);
+  void Step(int delta) {
+    index_.store(SteppedPace(index_.load(std::memory_order_relaxed), delta),
+                 std::memory_order_relaxed);
+  }
   const PacePreset& preset() const { return kPacePresets[index_.load(std::memory_order_relaxed)]; }
   // Points plotted so far, to within the budget being spent now.
   std::uint64_t plotted() const { return plottedTotal_.load(std::memory_order_relaxed); }
@@ -55,10 +87,8 @@ class Pacer {
  private:
   std::atomic<std::size_t> index_{kDefaultPace};
   // The walk thread only.
-  std::size_t pacedIndex_ = kPacePresets.size();
-  std::chrono::steady_clock::time_point start_{};
-  std::uint64_t plotted_ = 0;
-  std::uint64_t lastBatch_ = 0;
+  PaceSchedule schedule_;
+  const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
   std::atomic<std::uint64_t> plottedTotal_{0};  // written by the walk thread only
 };
 

@@ -11,43 +11,15 @@ std::string PageTitle(const PacePreset& preset) {
 }
 
 WebPacer::Wait WebPacer::Spent(double nowMs) {
-  const std::uint64_t rate = kPacePresets[index_].pointsPerSecond;
-  plottedTotal_ += lastBatch_;
-  if (index_ != pacedIndex_) {
-    pacedIndex_ = index_;
-    startMs_ = nowMs;
-    plotted_ = 0;
-  } else {
-    plotted_ += lastBatch_;
-  }
-  lastBatch_ = BatchFor(rate);
-  Wait wait{0.0, lastBatch_};
-  if (rate == 0) {
-    if (nowMs - lastYieldMs_ >= kSliceMs) {
-      lastYieldMs_ = nowMs;
-      wait.ms = -1.0;
-    }
-    return wait;
-  }
-  const double dueMs =
-      startMs_ + 1000.0 * static_cast<double>(plotted_) / static_cast<double>(rate);
-  if (nowMs > dueMs + kMaxLagMs) {
-    startMs_ = nowMs;
-    plotted_ = 0;
-  } else if (dueMs > nowMs) {
-    wait.ms = dueMs - nowMs;
-  }
+  const PaceSchedule::Due due = schedule_.Spent(index_, nowMs);
+  Wait wait{due.waitMs, due.budget};
   if (wait.ms == 0.0 && nowMs - lastYieldMs_ >= kSliceMs) wait.ms = -1.0;
   if (wait.ms != 0.0) lastYieldMs_ = nowMs;
   return wait;
 }
 
 void WebPacer::Step(int delta) {
-  const auto last = static_cast<int>(kPacePresets.size()) - 1;
-  int next = static_cast<int>(index_) + delta;
-  if (next < 0) next = 0;
-  if (next > last) next = last;
-  index_ = static_cast<std::size_t>(next);
+  index_ = SteppedPace(index_, delta);
 }
 
 }  // namespace morvane::host

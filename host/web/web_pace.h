@@ -20,8 +20,6 @@ class WebPacer {
  public:
   // Unpaced, the walk gives the page its turn after this long.
   static constexpr double kSliceMs = 8.0;
-  // Further behind than this (a pause, a hidden tab), the pace starts afresh.
-  static constexpr double kMaxLagMs = 100.0;
 
   // The budget is spent at `nowMs`: how long to suspend the walk (0: not at all, negative: only
   // for a turn of the event loop), and the next budget.
@@ -30,10 +28,7 @@ class WebPacer {
     std::uint64_t budget = 0;
   };
   Wait Spent(double nowMs);
-  std::uint64_t FirstBudget() {
-    lastBatch_ = BatchFor(preset().pointsPerSecond);
-    return lastBatch_;
-  }
+  std::uint64_t FirstBudget() { return schedule_.FirstBudget(index_); }
 
   void Step(int delta);
   // Preset `index` (the last one beyond the end).
@@ -42,16 +37,12 @@ class WebPacer {
   }
   std::size_t index() const { return index_; }
   const PacePreset& preset() const { return kPacePresets[index_]; }
-  std::uint64_t plotted() const { return plottedTotal_; }
+  std::uint64_t plotted() const { return schedule_.plotted(); }
 
  private:
   std::size_t index_ = kDefaultPace;
-  std::size_t pacedIndex_ = kPacePresets.size();
-  double startMs_ = 0.0;
+  PaceSchedule schedule_;
   double lastYieldMs_ = 0.0;
-  std::uint64_t plotted_ = 0;
-  std::uint64_t lastBatch_ = 0;
-  std::uint64_t plottedTotal_ = 0;
 };
 
 }  // namespace morvane::host

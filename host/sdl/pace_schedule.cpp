@@ -1,0 +1,37 @@
+#include "host/sdl/pace.h"
+
+namespace morvane::host {
+
+std::size_t SteppedPace(std::size_t index, int delta) {
+  const auto last = static_cast<int>(kPacePresets.size()) - 1;
+  int next = static_cast<int>(index) + delta;
+  if (next < 0) next = 0;
+  if (next > last) next = last;
+  return static_cast<std::size_t>(next);
+}
+
+PaceSchedule::Due PaceSchedule::Spent(std::size_t index, double nowMs) {
+  const std::uint64_t rate = kPacePresets[index].pointsPerSecond;
+  plottedTotal_ += lastBatch_;
+  if (index != pacedIndex_) {
+    pacedIndex_ = index;
+    startMs_ = nowMs;
+    plotted_ = 0;
+  } else {
+    plotted_ += lastBatch_;
+  }
+  lastBatch_ = BatchFor(rate);
+  Due due{0.0, lastBatch_};
+  if (rate == 0) return due;
+  const double dueMs =
+      startMs_ + 1000.0 * static_cast<double>(plotted_) / static_cast<double>(rate);
+  if (nowMs > dueMs + kMaxLagMs) {
+    startMs_ = nowMs;
+    plotted_ = 0;
+  } else if (dueMs > nowMs) {
+    due.waitMs = dueMs - nowMs;
+  }
+  return due;
+}
+
+}  // namespace morvane::host
