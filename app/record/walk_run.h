@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/record/record_host.h"
+#include "app/record/run_tally.h"
 #include "app/record/scripted_clock.h"
 #include "display/surface.h"
 #include "extended/arithmetic.h"
@@ -48,6 +49,14 @@ class RecordClock final : public random::Clock {
   }
   random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
 
+  // The program's plots go to the tally, when there is one.
+  void set_tally(RunTally* tally) { tally_ = tally; }
+  template <typename Plotted>
+  requires requires(RunTally& tally, const Plotted& plotted) { tally.Note(plotted); }
+  void Note(const Plotted& plotted) {
+    if (tally_ != nullptr) tally_->Note(plotted);
+  }
+
   // The reads that begin steps (at line 50), made from a copy of the clock's state that the
   // caller keeps where nothing else can change it meanwhile; GiveBack puts the copy's state back
   // into the clock. Nothing may read the clock itself until then.
@@ -57,6 +66,11 @@ class RecordClock final : public random::Clock {
       if (++stepsBegun_ > steps_) [[unlikely]]
         clock_->EndOfSteps();
       return script_.NextHundredths();
+    }
+    template <typename Plotted>
+    requires requires(RunTally& tally, const Plotted& plotted) { tally.Note(plotted); }
+    void Note(const Plotted& plotted) {
+      if (tally_ != nullptr) tally_->Note(plotted);
     }
     // Every read here began a step.
     void GiveBack() const {
@@ -71,12 +85,14 @@ class RecordClock final : public random::Clock {
         : clock_(&clock),
           script_(clock.script_),
           steps_(clock.steps_),
-          stepsBegun_(clock.stepsBegun_) {}
+          stepsBegun_(clock.stepsBegun_),
+          tally_(clock.tally_) {}
 
     RecordClock* clock_;
     ScriptedClock script_;
     std::uint64_t steps_;
     std::uint64_t stepsBegun_;
+    RunTally* tally_;
   };
   StepReads LendStepReads() { return StepReads(*this); }
 
@@ -96,6 +112,7 @@ class RecordClock final : public random::Clock {
   std::uint64_t steps_;
   std::uint64_t stepsBegun_ = 0;
   std::uint64_t reads_ = 0;
+  RunTally* tally_ = nullptr;
 };
 
 class WalkRun {
