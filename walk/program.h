@@ -137,7 +137,7 @@ template <typename Reads, typename Plotted>
 
 // The clock's reads for a run of steps: a copy of its state where the clock lends one (given back
 // by GiveBack), so that the caller can keep it where the raster's writes cannot disturb it; else
-// the clock itself.
+// the clock itself. A clock that lends one chooses its type: it calls `run` with it.
 template <typename ClockType>
 class ReadsThrough {
  public:
@@ -149,12 +149,12 @@ class ReadsThrough {
   ClockType& clock_;
 };
 
-template <typename ClockType>
-auto LendStepReads(ClockType& clock) {
-  if constexpr (requires { clock.LendStepReads(); }) {
-    return clock.LendStepReads();
+template <typename ClockType, typename Run>
+[[gnu::always_inline]] inline bool WithStepReads(ClockType& clock, Run&& run) {
+  if constexpr (requires { clock.LendStepReads(run); }) {
+    return clock.LendStepReads(run);
   } else {
-    return ReadsThrough<ClockType>(clock);
+    return run(ReadsThrough<ClockType>(clock));
   }
 }
 
@@ -333,9 +333,8 @@ class Program {
 
     [[gnu::always_inline]] display::MappedPoint Plot(WorldPoint point,
                                                      display::ColourIndex colour) {
-      const display::MappedPoint mapped = surface.MapPoint(point);
-      surface.PlotMappedRun<1>(std::array{mapped}, {colour});
-      return mapped;
+      const display::PixelPosition pixel = surface.PlotPoint(point, colour);
+      return display::MappedPoint{point, pixel, surface.SlotOf(pixel)};
     }
     // Shifted first: the walker is then entry 0 and the old slots 1 to 5 entries 1 to 5, the six
     // points to plot in order; afterwards entries 0 to 4 are the new slots 1 to 5.
@@ -411,6 +410,11 @@ class Program {
   // when the walker escaped (and was plotted in colour 0); false when the next step is to be a
   // checked one.
   bool QuietSteps() {
+    return WithStepReads(clock_, [this](const auto& lent) { return QuietStepsWith(lent); });
+  }
+
+  template <typename Reads>
+  bool QuietStepsWith(const Reads& lent) {
     display::Surface::DirectPlots plots(surface_);
     constexpr std::uint64_t kMostPlotsAStep = 6;
     std::uint64_t steps = plots.available() / kMostPlotsAStep;
@@ -421,12 +425,12 @@ class Program {
     float stepDraw = v_.stepDraw;
     random::Generator generator = generator_;
     random::TimeOfDayReader timeOfDay = timeOfDay_;
-    auto reads = LendStepReads(clock_);
+    Reads reads = lent;
     std::array<std::uint32_t, kTrailSlots> trailSlots;
     for (std::size_t i = 0; i < kTrailSlots; ++i) trailSlots[i] = v_.trail[i].slot;
     display::MappedPoint escape{};
-    QuietStep<decltype(reads)> step{checker, x,     y,        stepDraw,   generator, timeOfDay,
-                                    reads,   plots, v_.trail, trailSlots, escape};
+    QuietStep<Reads> step{checker, x,     y,        stepDraw,   generator, timeOfDay,
+                          reads,   plots, v_.trail, trailSlots, escape};
     enum class Stop { kBeforeStep, kAfterDraw, kEscaped };
     Stop stop = Stop::kBeforeStep;
     try {

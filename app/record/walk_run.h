@@ -54,12 +54,14 @@ class RecordClock final : public random::Clock {
   template <typename Plotted>
   requires requires(RunTally& tally, const Plotted& plotted) { tally.Note(plotted); }
   void Note(const Plotted& plotted) {
-    if (tally_ != nullptr) tally_->Note(plotted);
+    if (tally_ != nullptr) Tally(plotted);
   }
 
   // The reads that begin steps (at line 50), made from a copy of the clock's state that the
   // caller keeps where nothing else can change it meanwhile; GiveBack puts the copy's state back
-  // into the clock. Nothing may read the clock itself until then.
+  // into the clock. Nothing may read the clock itself until then. With a tally they also take the
+  // program's notes of its steps' plots.
+  template <bool kTallied>
   class StepReads {
    public:
     std::uint32_t ReadHundredths() {
@@ -68,10 +70,8 @@ class RecordClock final : public random::Clock {
       return script_.NextHundredths();
     }
     template <typename Plotted>
-    requires requires(RunTally& tally, const Plotted& plotted) { tally.Note(plotted); }
-    void Note(const Plotted& plotted) {
-      if (tally_ != nullptr) tally_->Note(plotted);
-    }
+    requires kTallied && requires(RunTally& tally, const Plotted& plotted) { tally.Note(plotted); }
+    void Note(const Plotted& plotted) { tally_->Note(plotted); }
     // Every read here began a step.
     void GiveBack() const {
       clock_->script_ = script_;
@@ -94,7 +94,12 @@ class RecordClock final : public random::Clock {
     std::uint64_t stepsBegun_;
     RunTally* tally_;
   };
-  StepReads LendStepReads() { return StepReads(*this); }
+  // Runs `run` with the step reads, of the type that takes notes only when there is a tally.
+  template <typename Run>
+  [[gnu::always_inline]] bool LendStepReads(Run&& run) {
+    if (tally_ != nullptr) return run(StepReads<true>(*this));
+    return run(StepReads<false>(*this));
+  }
 
   // Ends the run when the next step begins.
   void EndSoon() { steps_ = stepsBegun_; }
@@ -105,6 +110,11 @@ class RecordClock final : public random::Clock {
 
  private:
   [[gnu::cold]] void EndOfSteps();
+  // Out of line: the steps taken here are the slow ones, and the tally's code stays out of them.
+  template <typename Plotted>
+  [[gnu::noinline]] void Tally(const Plotted& plotted) {
+    tally_->Note(plotted);
+  }
 
   ScriptedClock script_;
   const frame::StatementChecker& checker_;
