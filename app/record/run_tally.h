@@ -39,7 +39,7 @@ class RunTally {
     walker_ = plotted.walker.world;
     walkerSteps_ = 0;
   }
-  void Note(const walk::StepPlotted& plotted) {
+  [[gnu::always_inline]] void Note(const walk::StepPlotted& plotted) {
     const walk::TrailRing<display::MappedPoint>& points = plotted.points;
     Plots<6>({points[0].slot, points[1].slot, points[2].slot, points[3].slot, points[4].slot,
               points[5].slot});
@@ -77,12 +77,12 @@ class RunTally {
  private:
   // Plots of raster slots; kNowhere is outside the viewport.
   template <std::size_t N>
-  void Plots(const std::array<std::uint32_t, N>& slots) {
+  [[gnu::always_inline]] void Plots(const std::array<std::uint32_t, N>& slots) {
     plots_ += N;
     for (const std::uint32_t slot : slots) plotsDrawn_ += slot != display::Raster::kNowhere;
   }
   // A unit move changes a coordinate by about 1 (rounded to binary32) or leaves it as it was.
-  void Step(display::WorldPoint to) {
+  [[gnu::always_inline]] void Step(display::WorldPoint to) {
     const int dx = (to.x > walker_.x) - (to.x < walker_.x);
     const int dy = (to.y > walker_.y) - (to.y < walker_.y);
     ++moves_[kMoveOf[static_cast<std::size_t>((dx + 1) * 3 + dy + 1)]];

@@ -71,7 +71,7 @@ class RecordClock final : public random::Clock {
     }
     template <typename Plotted>
     requires kTallied && requires(RunTally& tally, const Plotted& plotted) { tally.Note(plotted); }
-    void Note(const Plotted& plotted) { tally_->Note(plotted); }
+    [[gnu::always_inline]] void Note(const Plotted& plotted) { tally_->Note(plotted); }
     // Every read here began a step.
     void GiveBack() const {
       clock_->script_ = script_;
