@@ -410,7 +410,7 @@ class Program {
   // when the walker escaped (and was plotted in colour 0); false when the next step is to be a
   // checked one.
   bool QuietSteps() {
-    return WithStepReads(clock_, [this](const auto& lent) { return QuietStepsWith(lent); });
+    return WithStepReads(clock_, [&](const auto& lent) { return QuietStepsWith(lent); });
   }
 
   template <typename Reads>
