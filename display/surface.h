@@ -164,6 +164,11 @@ class Surface {
     return MappedPoint{position, pixel, SlotOf(pixel)};
   }
 
+  // The raster slot that a plot of `pixel` writes: Raster::kNowhere outside the viewport.
+  std::uint32_t SlotOf(PixelPosition pixel) const {
+    return InViewport(pixel) ? Raster::Slot(pixel.column, pixel.row) : Raster::kNowhere;
+  }
+
   // PlotPoint for points[0] to points[N - 1] (any points indexable by position that give a
   // MappedPoint), mapped by MapPoint while the window and the viewport now in force were in force:
   // the same effect as one PlotPoint each in order, without mapping again, and with the bookkeeping
@@ -306,10 +311,6 @@ class Surface {
   }
   [[gnu::noinline]] void PlotOne(const MappedPoint& point, std::int16_t colour) {
     Plot(point.world, point.pixel, colour);
-  }
-
-  std::uint32_t SlotOf(PixelPosition pixel) const {
-    return InViewport(pixel) ? Raster::Slot(pixel.column, pixel.row) : Raster::kNowhere;
   }
 
   void Plot(WorldPoint world, PixelPosition pixel, std::int16_t colour) {

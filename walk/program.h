@@ -123,9 +123,21 @@ bool EscapesCircle(display::WorldPoint walker) {
 
 namespace program {
 
+// A note of what the program has just plotted (walk/walker_program.h) is given to the clock's reads
+// where their type has a Note for it, and is nothing where it has not.
+template <typename Reads, typename Plotted>
+concept TakesNote = requires(Reads& reads, const Plotted& plotted) {
+  reads.Note(plotted);
+};
+
+template <typename Reads, typename Plotted>
+[[gnu::always_inline]] inline void Note(Reads& reads, const Plotted& plotted) {
+  if constexpr (TakesNote<Reads, Plotted>) reads.Note(plotted);
+}
+
 // The clock's reads for a run of steps: a copy of its state where the clock lends one (given back
 // by GiveBack), so that the caller can keep it where the raster's writes cannot disturb it; else
-// the clock itself.
+// the clock itself. A clock that lends one chooses its type: it calls `run` with it.
 template <typename ClockType>
 class ReadsThrough {
  public:
@@ -137,12 +149,12 @@ class ReadsThrough {
   ClockType& clock_;
 };
 
-template <typename ClockType>
-auto LendStepReads(ClockType& clock) {
-  if constexpr (requires { clock.LendStepReads(); }) {
-    return clock.LendStepReads();
+template <typename ClockType, typename Run>
+[[gnu::always_inline]] inline bool WithStepReads(ClockType& clock, Run&& run) {
+  if constexpr (requires { clock.LendStepReads(run); }) {
+    return clock.LendStepReads(run);
   } else {
-    return ReadsThrough<ClockType>(clock);
+    return run(ReadsThrough<ClockType>(clock));
   }
 }
 
@@ -196,6 +208,8 @@ class Program {
     surface_.ClearScreen();
     surface_.SetWorldWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom, 0);
     surface_.PlotPoint(std::int16_t{0}, std::int16_t{0}, kWhite);
+    if constexpr (TakesNote<ClockType, SeedPlotted>)
+      clock_.Note(SeedPlotted{surface_.MapPoint(WorldPoint{0.0f, 0.0f})});
   }
 
   // The clear statement, at the routine's own level with no stack size: every variable to zero and
@@ -233,6 +247,7 @@ class Program {
     // Slots 2 to 5 keep the previous walker's points.
     v_.trail.Set(0, surface_.MapPoint(v_.walker));
     surface_.PlotMappedRun<1>(std::array{v_.trail[0]}, {kYellow});
+    Note(clock_, LaunchPlotted{v_.trail[0]});
   }
 
   // Lines 50 to 183, one step at a time, each line written once below: as many steps as can be
@@ -282,7 +297,7 @@ class Program {
     const WorldPoint walker{step.x, step.y};
     if (!EscapesCircle<Arithmetic>(walker)) [[likely]]
       return false;
-    step.Plot(walker, kBlack);
+    Note(step.reads, EscapePlotted{step.Plot(walker, kBlack)});
     return true;
   }
 
@@ -292,12 +307,14 @@ class Program {
   [[gnu::always_inline]] static void Line183DrawAndShift(Step& step) {
     Checks::Line(step.checker, 183);
     step.PlotAndShift(kDrawColours);
+    Note(step.reads, StepPlotted{step.trail});
   }
 
   void Line190WipeOut() {
     checker_.Check(190);
     static constexpr std::array<std::int16_t, 5> kErase = {kBlack, kBlack, kBlack, kBlack, kBlack};
     surface_.PlotMappedRun<5>(v_.trail, kErase);
+    Note(clock_, WipeOutPlotted{v_.trail});
   }
 
   // How the steps run: on the program's own variables, or on copies of them.
@@ -314,8 +331,10 @@ class Program {
     display::Surface& surface;
     TrailRing<display::MappedPoint>& trail;
 
-    [[gnu::always_inline]] void Plot(WorldPoint point, display::ColourIndex colour) {
-      surface.PlotPoint(point, colour);
+    [[gnu::always_inline]] display::MappedPoint Plot(WorldPoint point,
+                                                     display::ColourIndex colour) {
+      const display::PixelPosition pixel = surface.PlotPoint(point, colour);
+      return display::MappedPoint{point, pixel, surface.SlotOf(pixel)};
     }
     // Shifted first: the walker is then entry 0 and the old slots 1 to 5 entries 1 to 5, the six
     // points to plot in order; afterwards entries 0 to 4 are the new slots 1 to 5.
@@ -343,9 +362,11 @@ class Program {
     std::array<std::uint32_t, kTrailSlots>& trailSlots;
     display::MappedPoint& escape;
 
-    [[gnu::always_inline]] void Plot(WorldPoint point, display::ColourIndex colour) {
+    [[gnu::always_inline]] display::MappedPoint Plot(WorldPoint point,
+                                                     display::ColourIndex colour) {
       escape = plots.MapPoint(point);
       plots.PlotSlots<1>({escape.slot}, {colour});
+      return escape;
     }
     [[gnu::always_inline]] void PlotAndShift(const std::array<display::ColourIndex, 6>& colours) {
       const display::MappedPoint head = plots.MapPoint(WorldPoint{x, y});
@@ -389,6 +410,11 @@ class Program {
   // when the walker escaped (and was plotted in colour 0); false when the next step is to be a
   // checked one.
   bool QuietSteps() {
+    return WithStepReads(clock_, [&](const auto& lent) { return QuietStepsWith(lent); });
+  }
+
+  template <typename Reads>
+  bool QuietStepsWith(const Reads& lent) {
     display::Surface::DirectPlots plots(surface_);
     constexpr std::uint64_t kMostPlotsAStep = 6;
     std::uint64_t steps = plots.available() / kMostPlotsAStep;
@@ -399,12 +425,12 @@ class Program {
     float stepDraw = v_.stepDraw;
     random::Generator generator = generator_;
     random::TimeOfDayReader timeOfDay = timeOfDay_;
-    auto reads = LendStepReads(clock_);
+    Reads reads = lent;
     std::array<std::uint32_t, kTrailSlots> trailSlots;
     for (std::size_t i = 0; i < kTrailSlots; ++i) trailSlots[i] = v_.trail[i].slot;
     display::MappedPoint escape{};
-    QuietStep<decltype(reads)> step{checker, x,     y,        stepDraw,   generator, timeOfDay,
-                                    reads,   plots, v_.trail, trailSlots, escape};
+    QuietStep<Reads> step{checker, x,     y,        stepDraw,   generator, timeOfDay,
+                          reads,   plots, v_.trail, trailSlots, escape};
     enum class Stop { kBeforeStep, kAfterDraw, kEscaped };
     Stop stop = Stop::kBeforeStep;
     try {

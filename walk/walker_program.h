@@ -51,6 +51,25 @@ struct ProgramVariables {
   float stepDraw = 0.0f;
 };
 
+// What the program has just plotted, for a host whose clock's reads count it (their Note).
+struct SeedPlotted {
+  display::MappedPoint seed;  // line 10's point
+};
+struct LaunchPlotted {
+  display::MappedPoint walker;  // line 30's point
+};
+struct StepPlotted {
+  // Line 183's six points: the walker (entry 0), then slots 1 to 5.
+  const TrailRing<display::MappedPoint>& points;
+};
+struct EscapePlotted {
+  display::MappedPoint walker;  // line 170's point
+};
+struct WipeOutPlotted {
+  // Line 190's five points, slots 1 to 5 (entries 0 to 4).
+  const TrailRing<display::MappedPoint>& points;
+};
+
 // Everything the program calls.
 template <typename ClockType>
 struct BasicMachine {

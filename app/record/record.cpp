@@ -36,12 +36,12 @@ class SamplingScreen : public OffScreen {
   RecordClock* clock_ = nullptr;
 };
 
-// Every plot goes to the trace, to the GIF's record of touched pixels and to the tally.
+// Every plot goes to the trace and to the GIF's record of touched pixels.
 class RunObserver : public display::PlotObserver {
  public:
   RunObserver(const frame::StatementChecker& checker, RecordClock& clock, TraceWriter* trace,
-              FrameSampler* sampler, RunTally* tally)
-      : checker_(checker), clock_(clock), trace_(trace), sampler_(sampler), tally_(tally) {}
+              FrameSampler* sampler)
+      : checker_(checker), clock_(clock), trace_(trace), sampler_(sampler) {}
 
   void Plotted(const display::PlotRecord& record) override {
     ++plots_;
@@ -51,7 +51,6 @@ class RunObserver : public display::PlotObserver {
         clock_.EndSoon();  // the file is lost: end the run at the next step
     }
     if (sampler_ != nullptr && record.drawn) sampler_->Touched(record.column, record.row);
-    if (tally_ != nullptr) tally_->Plotted(checker_.line(), record);
   }
   std::uint64_t plots() const { return plots_; }
 
@@ -60,7 +59,6 @@ class RunObserver : public display::PlotObserver {
   RecordClock& clock_;
   TraceWriter* trace_;
   FrameSampler* sampler_;
-  RunTally* tally_;
   std::uint64_t plots_ = 0;
 };
 
@@ -159,10 +157,13 @@ RecordResult Record(const Options& options) {
     run.surface().set_plot_budget(options.frameEvery);
   }
   std::optional<RunTally> tally;
-  if (statsFile != nullptr || heatmapFile != nullptr) tally.emplace(heatmapFile != nullptr);
+  if (statsFile != nullptr || heatmapFile != nullptr) {
+    tally.emplace(heatmapFile != nullptr);
+    run.clock().set_tally(&*tally);
+  }
   RunObserver observer(run.checker(), run.clock(), trace ? &*trace : nullptr,
-                       sampler ? &*sampler : nullptr, tally ? &*tally : nullptr);
-  if (trace || sampler || tally) run.surface().set_observer(&observer);
+                       sampler ? &*sampler : nullptr);
+  if (trace || sampler) run.surface().set_observer(&observer);
 
   result.exitCode = run.Run();
   result.console = run.host().console();

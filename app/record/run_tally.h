@@ -1,6 +1,6 @@
-// What a recorded run did, counted from its plots: the launches (line 30), the steps and their
-// moves (each step ends in line 183's plot of the walker or line 170's escape plot), the escapes,
-// the steps of each escaped walker, and where the walker's head stood after each step.
+// What a recorded run did, counted from the program's plots as it makes them: the launches (line
+// 30), the steps and their moves (each step ends in line 183's plots or line 170's escape plot),
+// the escapes, the steps of each escaped walker, and where the walker's head stood after each step.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/surface.h"
+#include "walk/walker_program.h"
 
 namespace morvane::record {
 
@@ -30,29 +31,31 @@ class RunTally {
   explicit RunTally(bool countHeads)
       : heads_(countHeads ? std::size_t{display::kColumns} * display::kRows : 0) {}
 
-  // A PlotPoint call made at numbered line `line`.
-  void Plotted(std::uint16_t line, const display::PlotRecord& record) {
-    ++plots_;
-    if (record.drawn) ++plotsDrawn_;
-    switch (line) {
-      case kLaunchLine:
-        Launch(record.world);
-        break;
-      case kEscapeLine:
-        Step(record.world);
-        ++escapes_;
-        Escaped();
-        break;
-      case kDrawLine:
-        if (record.colour != kHeadColour) break;  // a trail point
-        Step(record.world);
-        if (record.drawn && !heads_.empty()) [[likely]]
-          ++heads_[static_cast<std::size_t>(record.row) * display::kColumns +
-                   static_cast<std::size_t>(record.column)];
-        break;
-      default:
-        break;
-    }
+  // The program's plots, from the seed point on.
+  void Note(const walk::SeedPlotted& plotted) { Plots<1>({plotted.seed.slot}); }
+  void Note(const walk::LaunchPlotted& plotted) {
+    Plots<1>({plotted.walker.slot});
+    ++launches_;
+    walker_ = plotted.walker.world;
+    walkerSteps_ = 0;
+  }
+  [[gnu::always_inline]] void Note(const walk::StepPlotted& plotted) {
+    const walk::TrailRing<display::MappedPoint>& points = plotted.points;
+    Plots<6>({points[0].slot, points[1].slot, points[2].slot, points[3].slot, points[4].slot,
+              points[5].slot});
+    Step(points[0].world);
+    if (!heads_.empty() && points[0].slot != display::Raster::kNowhere) [[likely]]
+      ++heads_[points[0].slot];
+  }
+  void Note(const walk::EscapePlotted& plotted) {
+    Plots<1>({plotted.walker.slot});
+    Step(plotted.walker.world);
+    ++escapes_;
+    Escaped();
+  }
+  void Note(const walk::WipeOutPlotted& plotted) {
+    const walk::TrailRing<display::MappedPoint>& points = plotted.points;
+    Plots<5>({points[0].slot, points[1].slot, points[2].slot, points[3].slot, points[4].slot});
   }
 
   std::uint64_t steps() const { return steps_; }
@@ -71,19 +74,15 @@ class RunTally {
   // Empty unless counted.
   const HeadCounts& heads() const { return heads_; }
 
-  static constexpr std::uint16_t kLaunchLine = 30;
-  static constexpr std::uint16_t kEscapeLine = 170;
-  static constexpr std::uint16_t kDrawLine = 183;
-  static constexpr std::int16_t kHeadColour = 14;
-
  private:
-  void Launch(display::WorldPoint at) {
-    ++launches_;
-    walker_ = at;
-    walkerSteps_ = 0;
+  // Plots of raster slots; kNowhere is outside the viewport.
+  template <std::size_t N>
+  [[gnu::always_inline]] void Plots(const std::array<std::uint32_t, N>& slots) {
+    plots_ += N;
+    for (const std::uint32_t slot : slots) plotsDrawn_ += slot != display::Raster::kNowhere;
   }
   // A unit move changes a coordinate by about 1 (rounded to binary32) or leaves it as it was.
-  void Step(display::WorldPoint to) {
+  [[gnu::always_inline]] void Step(display::WorldPoint to) {
     const int dx = (to.x > walker_.x) - (to.x < walker_.x);
     const int dy = (to.y > walker_.y) - (to.y < walker_.y);
     ++moves_[kMoveOf[static_cast<std::size_t>((dx + 1) * 3 + dy + 1)]];

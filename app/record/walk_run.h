@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/record/record_host.h"
+#include "app/record/run_tally.h"
 #include "app/record/scripted_clock.h"
 #include "display/surface.h"
 #include "extended/arithmetic.h"
@@ -48,9 +49,19 @@ class RecordClock final : public random::Clock {
   }
   random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
 
+  // The program's plots go to the tally, when there is one.
+  void set_tally(RunTally* tally) { tally_ = tally; }
+  template <typename Plotted>
+  requires requires(RunTally& tally, const Plotted& plotted) { tally.Note(plotted); }
+  void Note(const Plotted& plotted) {
+    if (tally_ != nullptr) Tally(plotted);
+  }
+
   // The reads that begin steps (at line 50), made from a copy of the clock's state that the
   // caller keeps where nothing else can change it meanwhile; GiveBack puts the copy's state back
-  // into the clock. Nothing may read the clock itself until then.
+  // into the clock. Nothing may read the clock itself until then. With a tally they also take the
+  // program's notes of its steps' plots.
+  template <bool kTallied>
   class StepReads {
    public:
     std::uint32_t ReadHundredths() {
@@ -58,6 +69,9 @@ class RecordClock final : public random::Clock {
         clock_->EndOfSteps();
       return script_.NextHundredths();
     }
+    template <typename Plotted>
+    requires kTallied && requires(RunTally& tally, const Plotted& plotted) { tally.Note(plotted); }
+    [[gnu::always_inline]] void Note(const Plotted& plotted) { tally_->Note(plotted); }
     // Every read here began a step.
     void GiveBack() const {
       clock_->script_ = script_;
@@ -71,14 +85,21 @@ class RecordClock final : public random::Clock {
         : clock_(&clock),
           script_(clock.script_),
           steps_(clock.steps_),
-          stepsBegun_(clock.stepsBegun_) {}
+          stepsBegun_(clock.stepsBegun_),
+          tally_(clock.tally_) {}
 
     RecordClock* clock_;
     ScriptedClock script_;
     std::uint64_t steps_;
     std::uint64_t stepsBegun_;
+    RunTally* tally_;
   };
-  StepReads LendStepReads() { return StepReads(*this); }
+  // Runs `run` with the step reads, of the type that takes notes only when there is a tally.
+  template <typename Run>
+  [[gnu::always_inline]] bool LendStepReads(Run&& run) {
+    if (tally_ != nullptr) return run(StepReads<true>(*this));
+    return run(StepReads<false>(*this));
+  }
 
   // Ends the run when the next step begins.
   void EndSoon() { steps_ = stepsBegun_; }
@@ -89,6 +110,11 @@ class RecordClock final : public random::Clock {
 
  private:
   [[gnu::cold]] void EndOfSteps();
+  // Out of line: the steps taken here are the slow ones, and the tally's code stays out of them.
+  template <typename Plotted>
+  [[gnu::noinline]] void Tally(const Plotted& plotted) {
+    tally_->Note(plotted);
+  }
 
   ScriptedClock script_;
   const frame::StatementChecker& checker_;
@@ -96,6 +122,7 @@ class RecordClock final : public random::Clock {
   std::uint64_t steps_;
   std::uint64_t stepsBegun_ = 0;
   std::uint64_t reads_ = 0;
+  RunTally* tally_ = nullptr;
 };
 
 class WalkRun {

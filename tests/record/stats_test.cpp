@@ -185,6 +185,33 @@ TEST(RecordStats, EveryFieldMatchesTheTraceReadIndependently) {
   }
 }
 
+// Without a trace nothing observes the plots and the walk takes its fast path; the counts are the
+// same, on either arithmetic, and so is the heatmap, byte for byte.
+TEST(RecordStats, ARunWithoutATraceCountsTheSame) {
+  for (const RunCase& run : kRuns) {
+    SCOPED_TRACE(run.name);
+    const Outputs traced = RecordRun(run);
+    const std::string base = kDir + "/stats-" + run.name;
+    const std::string stats = ReadFile(base + ".json");
+    const std::string heatmap = ReadFile(base + ".png");
+    for (const auto arithmetic :
+         {extended::ArithmeticKind::kX87, extended::ArithmeticKind::kSoftware}) {
+      Options o;
+      o.steps = run.steps;
+      ASSERT_TRUE(ParseClock(run.clock, o.clockStart));
+      o.readsPerTick = run.readsPerTick;
+      o.tickCs = run.tickCs;
+      o.arithmetic = arithmetic;
+      o.statsPath = base + "-untraced.json";
+      o.heatmapPath = base + "-untraced.png";
+      const RecordResult result = Record(o);
+      ASSERT_EQ(result.exitCode, 0) << result.error;
+      EXPECT_EQ(ReadFile(o.statsPath), stats);
+      EXPECT_TRUE(ReadFile(o.heatmapPath) == heatmap);
+    }
+  }
+}
+
 TEST(RecordStats, KeysComeInTheDocumentedOrderAndShortRunsAreAsExpected) {
   const Outputs none = RecordRun(kRuns[5]);
   std::vector<std::string> keys;
