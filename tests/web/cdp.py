@@ -36,16 +36,16 @@ class Browser:
         self._buffer = b""
         self._next_id = 0
         self.events = []
-        self.session = None
+        self.page = None
         targets = self.call("Target.getTargets")["targetInfos"]
         page = next(t for t in targets if t["type"] == "page")
-        self.session = self.call("Target.attachToTarget",
-                                 {"targetId": page["targetId"], "flatten": True},
-                                 session=False)["sessionId"]
+        self.page = self.call("Target.attachToTarget",
+                              {"targetId": page["targetId"], "flatten": True},
+                              to_page=False)["sessionId"]
 
     def close(self):
         try:
-            self.call("Browser.close", session=False, timeout=5)
+            self.call("Browser.close", to_page=False, timeout=5)
         except Exception:
             pass
         try:
@@ -68,11 +68,11 @@ class Browser:
         message, self._buffer = self._buffer.split(b"\0", 1)
         return json.loads(message)
 
-    def call(self, method, params=None, session=True, timeout=30):
+    def call(self, method, params=None, to_page=True, timeout=30):
         self._next_id += 1
         message = {"id": self._next_id, "method": method, "params": params or {}}
-        if session and self.session is not None:
-            message["sessionId"] = self.session
+        if to_page and self.page is not None:
+            message["sessionId"] = self.page
         os.write(self._to_browser, json.dumps(message).encode() + b"\0")
         deadline = time.monotonic() + timeout
         while True:

@@ -256,7 +256,7 @@ class Page(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="morvane-downloads-")
         try:
             b.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder},
-                   session=False)
+                   to_page=False)
             b.key("Pause", "Pause", 19)
             self.assert_held()
             raster = bytes.fromhex(self.evaluate("""(() => {
