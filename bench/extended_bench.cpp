@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "extended/arithmetic.h"
 #include "extended/extended.h"
 
 namespace morvane {
@@ -81,50 +82,28 @@ void CosSin(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(extended::CosSin(angles[i++ & 4095]));
 }
-void CosThenSin(benchmark::State& state) {
-  const std::vector<float> angles = LaunchAngles();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const float angle = angles[i++ & 4095];
-    benchmark::DoNotOptimize(extended::Cos(angle));
-    benchmark::DoNotOptimize(extended::Sin(angle));
-  }
-}
 BENCHMARK(Cos)->Name("Extended: cosine");
 BENCHMARK(Sin)->Name("Extended: sine");
 BENCHMARK(CosSin)->Name("Extended: cosine and sine together");
-BENCHMARK(CosThenSin)->Name("Extended: cosine, then sine of the same angle");
 
 // The launch point as the program takes it: angle, cosine, sine, the two products by 100 and the
 // three stores.
+template <typename A>
 void LaunchPoint(benchmark::State& state) {
   std::uint32_t k = 12345;
-  const Extended scale = Extended::FromFloat(6.2832f);
-  const Extended radius = Extended::FromFloat(100.0f);
   for (auto _ : state) {
     k = (k * 1103515245u + 12345u) & 0xFFFFFF;
     const float draw = static_cast<float>(k) * 0x1p-24f;
-    const float angle = (Extended::FromFloat(draw) * scale).ToFloat();
-    benchmark::DoNotOptimize((extended::Cos(angle) * radius).ToFloat());
-    benchmark::DoNotOptimize((extended::Sin(angle) * radius).ToFloat());
+    const float angle = A::ToFloat(A::Widen(draw) * A::Widen(6.2832f));
+    const auto [cosine, sine] = A::CosSin(angle);
+    benchmark::DoNotOptimize(A::ToFloat(cosine * A::Widen(100.0f)));
+    benchmark::DoNotOptimize(A::ToFloat(sine * A::Widen(100.0f)));
   }
 }
-BENCHMARK(LaunchPoint)->Name("Extended: launch point");
-
+BENCHMARK(LaunchPoint<extended::SoftwareArithmetic>)->Name("Extended: launch point");
 #if defined(__x86_64__)
-void X87LaunchPoint(benchmark::State& state) {
-  std::uint32_t k = 12345;
-  for (auto _ : state) {
-    k = (k * 1103515245u + 12345u) & 0xFFFFFF;
-    const float draw = static_cast<float>(k) * 0x1p-24f;
-    const auto angle = static_cast<float>(static_cast<long double>(draw) * 6.2832f);
-    benchmark::DoNotOptimize(
-        static_cast<float>(std::cos(static_cast<long double>(angle)) * 100.0L));
-    benchmark::DoNotOptimize(
-        static_cast<float>(std::sin(static_cast<long double>(angle)) * 100.0L));
-  }
-}
-BENCHMARK(X87LaunchPoint)->Name("x87: launch point, the C library's cosine and sine");
+BENCHMARK(LaunchPoint<extended::X87Arithmetic>)
+    ->Name("x87: launch point, the C library's cosine and sine");
 #endif
 
 }  // namespace

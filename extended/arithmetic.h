@@ -37,9 +37,15 @@ struct X87Arithmetic {
     std::memcpy(&significand, &shifted, sizeof significand);
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(significand));
   }
-  // The C library's 64-bit-significand functions.
-  static Number Cos(float angle) { return std::cos(static_cast<long double>(angle)); }
-  static Number Sin(float angle) { return std::sin(static_cast<long double>(angle)); }
+  // The cosine and the sine of `angle`: the C library's 64-bit-significand functions.
+  struct CosSinPair {
+    Number cos;
+    Number sin;
+  };
+  static CosSinPair CosSin(float angle) {
+    const long double wide = angle;
+    return CosSinPair{std::cos(wide), std::sin(wide)};
+  }
 };
 
 // The software number: the same results on any processor.
@@ -52,8 +58,7 @@ struct SoftwareArithmetic {
   static float ToFloat(Number value) { return value.ToFloat(); }
   static double ToDouble(Number value) { return value.ToDouble(); }
   static std::int16_t RoundToInt16(Number value) { return value.RoundToInt16(); }
-  static Number Cos(float angle) { return extended::Cos(angle); }
-  static Number Sin(float angle) { return extended::Sin(angle); }
+  static CosSinPair CosSin(float angle) { return extended::CosSin(angle); }
 };
 
 // The kind that runs: the x87 only where long double is its format.

@@ -80,8 +80,7 @@ class Extended {
 // same way; a NaN gives itself, quieted, and an infinity or any other angle is invalid.
 Extended Cos(float angle);
 Extended Sin(float angle);
-// Both of one angle, for the cost of about one. The calling thread keeps the last angle's pair:
-// a cosine then a sine of one angle (or the reverse) cost one computation.
+// Both of one angle, for the cost of about one.
 struct CosSinPair {
   Extended cos;
   Extended sin;

@@ -329,27 +329,10 @@ Rounding CosSinRounding(float angle) {
 
 }  // namespace trig
 
-namespace {
-
-// The last angle's pair, for its cosine and then its sine as the program takes them.
-struct LastPair {
-  std::uint32_t angle = 0;
-  bool valid = false;
-  std::uint8_t flags = 0;
-  CosSinPair pair;
-};
-constinit thread_local LastPair last;
-
-}  // namespace
-
 CosSinPair CosSin(float angle) {
-  const auto bits = std::bit_cast<std::uint32_t>(angle);
-  if (!last.valid || last.angle != bits) {
-    const trig::Values v = trig::Evaluate<false>(angle, nullptr);
-    last = LastPair{bits, true, v.flags, CosSinPair{v.cos, v.sin}};
-  }
-  internal::Raise(last.flags);
-  return last.pair;
+  const trig::Values v = trig::Evaluate<false>(angle, nullptr);
+  internal::Raise(v.flags);
+  return CosSinPair{v.cos, v.sin};
 }
 
 Extended Cos(float angle) {

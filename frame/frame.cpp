@@ -126,8 +126,8 @@ void Frame::StartUpUnderDivideTrap() {
 }
 
 // Step 4. The software arithmetic is the software extended number, for the walk and the surface
-// alike; the coprocessor is the x87, where the processor has one. Both compute the same numbers
-// with the same exceptions unmasked.
+// alike; the coprocessor is the x87, where the processor has one. Both give the program the same
+// stored results, with the same exceptions unmasked.
 void Frame::SetUpFloatingPoint() {
   const char* value = FindSoftwareFloatingPointEntry(host_.Environment());
   if (value != nullptr) {

@@ -208,8 +208,7 @@ class Program {
     surface_.ClearScreen();
     surface_.SetWorldWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom, 0);
     surface_.PlotPoint(std::int16_t{0}, std::int16_t{0}, kWhite);
-    if constexpr (TakesNote<ClockType, SeedPlotted>)
-      clock_.Note(SeedPlotted{surface_.MapPoint(WorldPoint{0.0f, 0.0f})});
+    Note(clock_, SeedPlotted{surface_.MapPoint(WorldPoint{0.0f, 0.0f})});
   }
 
   // The clear statement, at the routine's own level with no stack size: every variable to zero and
@@ -242,8 +241,9 @@ class Program {
     checker_.Check(30);
     const float draw = ReseedAndDraw(clock_, timeOfDay_, generator_);
     v_.launchAngle = A::ToFloat(A::Widen(draw) * A::Widen(kAngleScale));
-    v_.walker.x = A::ToFloat(A::Cos(v_.launchAngle) * A::Widen(kLaunchRadius));
-    v_.walker.y = A::ToFloat(A::Sin(v_.launchAngle) * A::Widen(kLaunchRadius));
+    const auto [cosine, sine] = A::CosSin(v_.launchAngle);
+    v_.walker.x = A::ToFloat(cosine * A::Widen(kLaunchRadius));
+    v_.walker.y = A::ToFloat(sine * A::Widen(kLaunchRadius));
     // Slots 2 to 5 keep the previous walker's points.
     v_.trail.Set(0, surface_.MapPoint(v_.walker));
     surface_.PlotMappedRun<1>(std::array{v_.trail[0]}, {kYellow});

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "app/record/run_tally.h"
+#include "display/palette.h"
 #include "display/surface.h"
+#include "display/text_grid.h"
 #include "host/image/png_file.h"
 
 namespace morvane::record {
@@ -20,7 +22,7 @@ inline constexpr int kBarWidth = 576;
 inline constexpr int kBarTop = display::kRows + 26;
 inline constexpr int kBarRows = 14;
 
-inline constexpr display::Rgb kLegendText{0xAA, 0xAA, 0xAA};  // the light grey of report text
+inline constexpr display::Rgb kLegendText = display::PaletteRgb(display::kTextColour);
 
 // The colour map entry of `count` (1 to `most`) on the log scale: 0 for 1, 255 for `most`, and
 // round(255 * ln count / ln most) between. 255 when `most` is 1.

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "display/surface.h"
+#include "walk/program.h"
 #include "walk/walker_program.h"
 
 namespace morvane::record {
 
 // The eight moves in the order of lines 60 to 130.
-inline constexpr std::size_t kMoves = 8;
+inline constexpr std::size_t kMoves = walk::program::kStepLines.size();
 inline constexpr std::array<const char*, kMoves> kMoveNames = {
     "east", "north-east", "north", "north-west", "west", "south-west", "south", "south-east"};
 
@@ -58,13 +59,17 @@ class RunTally {
     Plots<5>({points[0].slot, points[1].slot, points[2].slot, points[3].slot, points[4].slot});
   }
 
-  std::uint64_t steps() const { return steps_; }
+  std::uint64_t steps() const {
+    std::uint64_t steps = 0;
+    for (const std::uint64_t count : moves_) steps += count;
+    return steps;
+  }
   std::uint64_t launches() const { return launches_; }
   std::uint64_t escapes() const { return escapes_; }
   const std::array<std::uint64_t, kMoves>& moves() const { return moves_; }
   // The sums of the moves' x and y units (+1, 0 or -1) over all steps.
-  std::int64_t sumDx() const { return sumDx_; }
-  std::int64_t sumDy() const { return sumDy_; }
+  std::int64_t sumDx() const { return SumOf(walk::program::kStepDx); }
+  std::int64_t sumDy() const { return SumOf(walk::program::kStepDy); }
   // Over the escaped walkers: their steps from launch to escape, the escaping step included.
   std::uint64_t walkStepsSum() const { return walkStepsSum_; }
   std::uint64_t walkStepsMax() const { return walkStepsMax_; }
@@ -86,9 +91,6 @@ class RunTally {
     const int dx = (to.x > walker_.x) - (to.x < walker_.x);
     const int dy = (to.y > walker_.y) - (to.y < walker_.y);
     ++moves_[kMoveOf[static_cast<std::size_t>((dx + 1) * 3 + dy + 1)]];
-    sumDx_ += dx;
-    sumDy_ += dy;
-    ++steps_;
     ++walkerSteps_;
     walker_ = to;
   }
@@ -98,15 +100,26 @@ class RunTally {
     ++walkHistogram_[static_cast<std::size_t>(std::bit_width(walkerSteps_) - 1)];
   }
 
-  // The move of each (dx + 1) * 3 + dy + 1; (0, 0) is no move and never happens.
-  static constexpr std::array<std::size_t, 9> kMoveOf = {5, 4, 3, 6, 0, 2, 7, 0, 1};
+  // The moves' units, each weighted by how many steps made it.
+  std::int64_t SumOf(const std::array<std::int8_t, kMoves>& units) const {
+    std::int64_t sum = 0;
+    for (std::size_t m = 0; m < kMoves; ++m) sum += static_cast<std::int64_t>(moves_[m]) * units[m];
+    return sum;
+  }
 
-  std::uint64_t steps_ = 0;
+  // The move of each (dx + 1) * 3 + dy + 1; (0, 0) is no move and never happens.
+  static constexpr std::array<std::size_t, 9> kMoveOf = [] {
+    std::array<std::size_t, 9> moveOf{};
+    for (std::size_t m = 0; m < kMoves; ++m) {
+      moveOf[static_cast<std::size_t>((walk::program::kStepDx[m] + 1) * 3 +
+                                      walk::program::kStepDy[m] + 1)] = m;
+    }
+    return moveOf;
+  }();
+
   std::uint64_t launches_ = 0;
   std::uint64_t escapes_ = 0;
   std::array<std::uint64_t, kMoves> moves_{};
-  std::int64_t sumDx_ = 0;
-  std::int64_t sumDy_ = 0;
   display::WorldPoint walker_{};
   std::uint64_t walkerSteps_ = 0;
   std::uint64_t walkStepsSum_ = 0;

@@ -45,9 +45,9 @@ inline std::uint64_t DistinctReadings(std::uint64_t readsPerTick, std::uint32_t 
                                       std::uint64_t reads) {
   if (reads == 0) return 0;
   const std::uint64_t ticks = (reads - 1) / readsPerTick + 1;
-  const std::uint32_t step = tickCs % random::kHundredthsPerDay;
+  // gcd(0, day) is the day: a stopped clock gives one reading.
   const std::uint64_t period =
-      step == 0 ? 1 : random::kHundredthsPerDay / std::gcd(step, random::kHundredthsPerDay);
+      random::kHundredthsPerDay / std::gcd(tickCs, random::kHundredthsPerDay);
   return std::min(ticks, period);
 }
 

@@ -1,5 +1,6 @@
-// Animated GIF files through giflib: one logical screen, the global palette, looping for ever; each
-// frame a rectangle drawn over the frames before it.
+// Animated GIF files (through giflib; the WebAssembly build has an encoder of its own): one logical
+// screen, the global palette, looping for ever; each frame a rectangle drawn over the frames before
+// it.
 #pragma once
 
 #include <string>
@@ -25,7 +26,7 @@ class GifWriter {
   bool End();
 
   int frames() const { return frames_; }
-  // giflib's text for the last failure, or empty.
+  // The encoder's text for the last failure, or empty.
   const std::string& error() const { return error_; }
 
  private:

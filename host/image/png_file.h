@@ -1,4 +1,5 @@
-// PNG files through libpng: indexed (palette) pictures of the screen, and RGB pictures.
+// PNG files (through libpng; the WebAssembly build has an encoder of its own): indexed (palette)
+// pictures of the screen, and RGB pictures.
 #pragma once
 
 #include <cstdint>

@@ -4,12 +4,14 @@
 // raster; and the clock's reads. The same runs without watching the plots (the quiet steps) must
 // leave the same raster too. Exits 0 when all agree, 1 otherwise, 2 on bad arguments.
 //   arithmetics_agree STEPS [READS_PER_TICK [TICK_CS]]
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/record/frame_sampler.h"
 #include "app/record/walk_run.h"
 #include "display/surface.h"
 #include "extended/arithmetic.h"
@@ -74,11 +76,7 @@ Run RunOn(const morvane::record::RunSettings& settings, bool watched) {
   run.plots = digest.plots();
   run.checkpoints = digest.checkpoints();
   run.reads = walk.clock().reads();
-  for (int row = 0; row < morvane::display::kRows; ++row) {
-    for (int column = 0; column < morvane::display::kColumns; ++column) {
-      run.raster.push_back(walk.surface().raster().At(column, row));
-    }
-  }
+  run.raster = morvane::record::CopyRaster(walk.surface().raster()).pixels;
   return run;
 }
 
