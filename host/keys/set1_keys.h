@@ -2,7 +2,10 @@
 // the web's KeyboardEvent.code stand for): their set-1 make codes.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "frame/keyboard_watch.h"
 
 namespace morvane::host {
 
@@ -16,5 +19,18 @@ struct Set1Key {
 
 // Pause has no entry: it sends a sequence of its own (E1 1D 45 E1 9D C5, or E0 46 E0 C6 with Ctrl).
 Set1Key Set1KeyForUsage(std::uint16_t usage);
+
+// The break key (Ctrl+Pause): E0 46 E0 C6, sent while Ctrl is held.
+inline constexpr std::array<std::uint8_t, 4> kBreakKeyCodes{
+    frame::scan::kPrefixE0, frame::scan::kScrollLock, frame::scan::kPrefixE0,
+    frame::scan::kScrollLock | frame::scan::kReleaseBit};
+// Pause: Ctrl and Num Lock after E1 prefixes, E1 1D 45 E1 9D C5.
+inline constexpr std::array<std::uint8_t, 6> kPauseKeyCodes{
+    frame::scan::kPrefixE1,
+    frame::scan::kCtrl,
+    frame::scan::kNumLock,
+    frame::scan::kPrefixE1,
+    frame::scan::kCtrl | frame::scan::kReleaseBit,
+    frame::scan::kNumLock | frame::scan::kReleaseBit};
 
 }  // namespace morvane::host

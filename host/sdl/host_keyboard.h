@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "frame/keyboard_watch.h"
-#include "host/sdl/key_translation.h"
+#include "host/keys/set1_keys.h"
 
 namespace morvane::host {
 

@@ -14,11 +14,7 @@ void PushBreak(ScanSequence& out) {
 
 // Pause: Ctrl and Num Lock after E1 prefixes, E1 1D 45 E1 9D C5; nothing on the release.
 void PushPause(ScanSequence& out) {
-  for (const std::uint8_t code : {scan::kPrefixE1, scan::kCtrl, scan::kNumLock, scan::kPrefixE1,
-                                  static_cast<std::uint8_t>(scan::kCtrl | scan::kReleaseBit),
-                                  static_cast<std::uint8_t>(scan::kNumLock | scan::kReleaseBit)}) {
-    out.Push(code);
-  }
+  for (const std::uint8_t code : kPauseKeyCodes) out.Push(code);
 }
 
 // The stand-ins for the break and pause keys, pressed with Ctrl: Ctrl's make code first, as the

@@ -17,11 +17,6 @@
 
 namespace morvane::host {
 
-// The break key (Ctrl+Pause): E0 46 E0 C6, sent while Ctrl is held.
-inline constexpr std::array<std::uint8_t, 4> kBreakKeyCodes{
-    frame::scan::kPrefixE0, frame::scan::kScrollLock, frame::scan::kPrefixE0,
-    frame::scan::kScrollLock | frame::scan::kReleaseBit};
-
 // At most six codes: the Pause key's E1 1D 45 E1 9D C5.
 struct ScanSequence {
   std::array<std::uint8_t, 6> codes{};

@@ -1,6 +1,5 @@
 #include "host/sdl/sdl_window.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +7,6 @@
 #include <string>
 #include <thread>
 
-#include "display/palette.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/screenshot.h"
 
@@ -168,9 +166,8 @@ void SdlWindow::Serve() {
   }
 }
 
-// An X server that has only just started, or a loaded machine, can refuse the first connection; SDL
-// then falls back to a driver that shows nothing. A few tries a moment apart tell that from a host
-// with no display at all.
+// An X server that has only just started, or a loaded machine, can refuse the first connection. A
+// few tries a moment apart tell that from a host with no display at all.
 bool SdlWindow::OpenVideoWithRetries() {
   constexpr int kTries = 3;
   for (int attempt = 1;; ++attempt) {
@@ -234,7 +231,8 @@ bool SdlWindow::StartVideo() {
        {std::pair{Named("DISPLAY"), "x11"}, std::pair{WaylandNamed(), "wayland"}}) {
     if (!named) continue;
     noDisplayNamed_ = false;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    // Over the environment's SDL_VIDEODRIVER, which may be set and empty.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       videoStarted_ = true;
       return true;

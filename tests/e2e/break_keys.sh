@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Ctrl+Pause, Ctrl+Scroll Lock and the laptop's Ctrl+F9 end the run with "*Break*"; with standard
-# output redirected nothing waits for a key. Ctrl let go in another window no longer counts.
+# output redirected nothing waits for a key. Ctrl let go in another window does not count.
 source "$(dirname "$0")/lib.sh"
 start_xvfb
 for key in Pause Scroll_Lock F9; do

@@ -14,6 +14,13 @@ printf 'morvane: no display to show the picture on (no X or Wayland display)\n' 
   cmp -s - "$WORK/err" || fail "standard error: $(cat "$WORK/err")"
 sanitizers_quiet
 
+# SDL_VIDEODRIVER set but empty names no driver: a display that is not there gives one line too.
+SDL_VIDEODRIVER= DISPLAY=:987 start_morvane
+wait_exit 60
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE with an empty SDL_VIDEODRIVER"
+[ "$(wc -l <"$WORK/err")" = 1 ] && grep -q '^morvane: no display to show the picture on: x11' "$WORK/err" ||
+  fail "standard error with an empty SDL_VIDEODRIVER: $(cat "$WORK/err")"
+
 # Asked for by name, the offscreen driver shows the walk to nobody, and the walk runs.
 SDL_VIDEODRIVER=offscreen start_morvane
 sleep 1

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "host/sdl/host_keyboard.h"
+#include "host/sdl/key_translation.h"
 
 namespace morvane::host {
 namespace {

@@ -56,8 +56,7 @@ Capture CaptureWindow(SDL_Window* window) {
     for (int x = 0; x < capture.width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
       capture.rgb.push_back(static_cast<std::uint32_t>(
-          ((pixel & image->red_mask) != 0 ? (pixel & image->red_mask) >> 16 << 16 : 0) |
-          (pixel & image->green_mask) | (pixel & image->blue_mask)));
+          pixel & (image->red_mask | image->green_mask | image->blue_mask)));
     }
   }
   XDestroyImage(image);
