@@ -4,16 +4,6 @@
 
 namespace morvane::record {
 
-host::IndexedImage CopyRaster(const display::Raster& raster) {
-  host::IndexedImage image(display::kColumns, display::kRows);
-  for (int row = 0; row < display::kRows; ++row) {
-    for (int column = 0; column < display::kColumns; ++column) {
-      image.at(column, row) = raster.At(column, row);
-    }
-  }
-  return image;
-}
-
 host::Rect FrameSampler::ChangedRect() const {
   int left = display::kColumns;
   int right = -1;

@@ -9,9 +9,6 @@
 
 namespace morvane::record {
 
-// The raster as palette indices.
-host::IndexedImage CopyRaster(const display::Raster& raster);
-
 class FrameSampler {
  public:
   FrameSampler(const display::Raster& raster, host::GifWriter& gif)

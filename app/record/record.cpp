@@ -190,7 +190,7 @@ RecordResult Record(const Options& options) {
   if (heatmapFile != nullptr)
     written = WriteHeatmap(*heatmapFile, tally->heads(), error) && written;
   if (pngFile != nullptr) {
-    const host::IndexedImage raster = CopyRaster(run.surface().raster());
+    const host::IndexedImage raster = host::RasterImage(run.surface().raster());
     written = WritePng(*pngFile, raster, error) && written;
     if (scaledFile != nullptr) {
       written = WritePng(*scaledFile, host::StretchRows(raster, 480), error) && written;

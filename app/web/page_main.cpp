@@ -42,16 +42,6 @@ void RunProgram(void* context) {
   walk::RunWalkerProgram(*static_cast<walk::BasicMachine<host::LiveClock>*>(context));
 }
 
-host::IndexedImage RasterImage(const display::Raster& raster) {
-  host::IndexedImage image(display::kColumns, display::kRows);
-  for (int row = 0; row < display::kRows; ++row) {
-    for (int column = 0; column < display::kColumns; ++column) {
-      image.at(column, row) = raster.At(column, row);
-    }
-  }
-  return image;
-}
-
 }  // namespace
 
 extern "C" {
@@ -118,7 +108,7 @@ EMSCRIPTEN_KEEPALIVE const int* morvane_layout(int width, int height, int square
 EMSCRIPTEN_KEEPALIVE const unsigned char* morvane_png(int fourByThree) {
   gPng.clear();
   if (gRun == nullptr) return nullptr;
-  host::IndexedImage image = RasterImage(gRun->surface.raster());
+  host::IndexedImage image = host::RasterImage(gRun->surface.raster());
   if (fourByThree != 0) image = host::StretchRows(image, host::kFourByThreeHeight);
   std::string error;
   if (!host::EncodePng(image, host::ScreenPalette(), gPng, error)) gPng.clear();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/palette.h"
+#include "display/surface.h"
 
 namespace morvane::host {
 
@@ -38,6 +39,9 @@ struct IndexedImage {
            static_cast<std::size_t>(column);
   }
 };
+
+// The screen as it stands in the raster.
+IndexedImage RasterImage(const display::Raster& raster);
 
 // A rectangle of pixels: left and top included, width and height at least 1 when not empty.
 struct Rect {

@@ -139,16 +139,6 @@ std::string ScreenshotStem(const std::tm& local) {
   return name;
 }
 
-IndexedImage SnapshotRaster(const display::Raster& raster) {
-  IndexedImage image(display::kColumns, display::kRows);
-  for (int row = 0; row < display::kRows; ++row) {
-    for (int column = 0; column < display::kColumns; ++column) {
-      image.at(column, row) = raster.At(column, row) & 0x0F;
-    }
-  }
-  return image;
-}
-
 ScreenshotResult SaveScreenshot(const IndexedImage& raster, const std::string& folder,
                                 const std::string& stem) {
   ScreenshotResult result;

@@ -24,9 +24,6 @@ std::string FindPicturesFolder();
 // "morvane-2026-12-22-14-03-07": the name's stem for a local time.
 std::string ScreenshotStem(const std::tm& local);
 
-// The raster's indices as they stand, read pixel by pixel.
-IndexedImage SnapshotRaster(const display::Raster& raster);
-
 struct ScreenshotResult {
   std::string path;        // the 640 x 350 file, when written
   std::string scaledPath;  // the 640 x 480 file, when written

@@ -399,7 +399,7 @@ void SdlWindow::UpdateTitle() {
 
 // On this thread, from the raster as it stands: the walk goes on meanwhile.
 void SdlWindow::TakeScreenshot() {
-  const IndexedImage picture = SnapshotRaster(surface_->raster());
+  const IndexedImage picture = RasterImage(surface_->raster());
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

@@ -33,7 +33,7 @@ class SnapshotScreen : public OffScreen {
  public:
   explicit SnapshotScreen(std::uint64_t plots) : plots_(plots) {}
   std::uint64_t PlotBudgetSpent() override {
-    snapshots.push_back(CopyRaster(surface->raster()));
+    snapshots.push_back(host::RasterImage(surface->raster()));
     return plots_;
   }
   display::Surface* surface = nullptr;
@@ -53,7 +53,7 @@ host::IndexedImage RasterAfter(const Options& o) {
   OffScreen screen;
   WalkRun run(RunSettings{o.steps, o.clockStart, o.readsPerTick, o.tickCs}, screen);
   run.Run();
-  return CopyRaster(run.surface().raster());
+  return host::RasterImage(run.surface().raster());
 }
 
 TEST(RecordPng, DecodesToTheRasterExactly) {
@@ -202,7 +202,7 @@ void ExpectGifFollowsTheRun(std::uint64_t steps, std::uint64_t plotsPerFrame) {
   run.surface().set_observer(nullptr);
   // The last frame shows the raster as the run left it.
   if (counter.plots % plotsPerFrame != 0)
-    screen.snapshots.push_back(CopyRaster(run.surface().raster()));
+    screen.snapshots.push_back(host::RasterImage(run.surface().raster()));
 
   const DecodedGif gif = DecodeGif(o.gifPath);
   EXPECT_EQ(gif.width, 640);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/record/frame_sampler.h"
 #include "app/record/walk_run.h"
 #include "display/surface.h"
 #include "extended/arithmetic.h"
+#include "host/image/indexed_image.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ Run RunOn(const morvane::record::RunSettings& settings, bool watched) {
   run.plots = digest.plots();
   run.checkpoints = digest.checkpoints();
   run.reads = walk.clock().reads();
-  run.raster = morvane::record::CopyRaster(walk.surface().raster()).pixels;
+  run.raster = morvane::host::RasterImage(walk.surface().raster()).pixels;
   return run;
 }
 

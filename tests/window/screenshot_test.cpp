@@ -136,7 +136,7 @@ IndexedImage Marked() {
   raster.Set(0, 0, 15);
   raster.Set(639, 349, 14);
   raster.Set(199, 175, 15);
-  return SnapshotRaster(raster);
+  return RasterImage(raster);
 }
 
 void ExpectFile(const fs::path& path, const IndexedImage& expected) {
