@@ -70,8 +70,8 @@ EMSCRIPTEN_KEEPALIVE void morvane_pace_select(int index) {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* morvane_title() {
-  gTitle = gRun != nullptr ? host::PageTitle(gRun->host.pacer().preset())
-                           : host::PageTitle(host::kPacePresets[host::kDefaultPace]);
+  gTitle = gRun != nullptr ? host::PaceTitle(gRun->host.pacer().preset())
+                           : host::PaceTitle(host::kPacePresets[host::kDefaultPace]);
   return gTitle.c_str();
 }
 

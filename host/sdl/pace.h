@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace morvane::host {
@@ -34,6 +35,9 @@ constexpr std::uint64_t BatchFor(std::uint64_t pointsPerSecond) {
   const std::uint64_t batch = pointsPerSecond / 60;
   return batch == 0 ? 1 : batch;
 }
+
+// The title of the window and of the page: "Morvane - 6000 points/s", "Morvane - max".
+std::string PaceTitle(const PacePreset& preset);
 
 // The preset `delta` places from `index`, within the presets.
 std::size_t SteppedPace(std::size_t index, int delta);

@@ -2,6 +2,13 @@
 
 namespace morvane::host {
 
+std::string PaceTitle(const PacePreset& preset) {
+  std::string title = "Morvane - ";
+  title += preset.name;
+  if (preset.pointsPerSecond != 0) title += " points/s";
+  return title;
+}
+
 std::size_t SteppedPace(std::size_t index, int delta) {
   const auto last = static_cast<int>(kPacePresets.size()) - 1;
   int next = static_cast<int>(index) + delta;

@@ -386,11 +386,7 @@ void SdlWindow::Present(bool force) {
 
 void SdlWindow::UpdateTitle() {
   if (window_ == nullptr) return;
-  const PacePreset& preset = pacer_.preset();
-  std::string title = kWindowTitle;
-  title += " - ";
-  title += preset.name;
-  if (preset.pointsPerSecond != 0) title += " points/s";
+  std::string title = PaceTitle(pacer_.preset());
   if (!status_.empty()) title += " - " + status_;
   if (title == title_) return;
   title_ = title;

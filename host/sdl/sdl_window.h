@@ -26,8 +26,6 @@
 
 namespace morvane::host {
 
-inline constexpr const char* kWindowTitle = "Morvane";
-
 class SdlWindow final : public display::Screen, public WindowKeyboard {
  public:
   SdlWindow() = default;

@@ -62,7 +62,6 @@ void PageHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
 }
 
 void PageHost::ConsoleOut(char c) {
-  console_.push_back(c);
   PageConsoleOut(static_cast<unsigned char>(c));
 }
 

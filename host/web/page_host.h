@@ -41,13 +41,11 @@ class PageHost final : public WasmHost, public display::Screen {
   // modifiers held.
   void OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifiers);
   WebPacer& pacer() { return pacer_; }
-  const std::string& console() const { return console_; }
 
  private:
   HostKeyboard keyboard_;
   KeyTranslator translator_;
   WebPacer pacer_;
-  std::string console_;
 };
 
 // The raster through the palette as RGBA, row after row, for the canvas.

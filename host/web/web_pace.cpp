@@ -2,14 +2,6 @@
 
 namespace morvane::host {
 
-std::string PageTitle(const PacePreset& preset) {
-  std::string title = kPageTitle;
-  title += " - ";
-  title += preset.name;
-  if (preset.pointsPerSecond != 0) title += " points/s";
-  return title;
-}
-
 WebPacer::Wait WebPacer::Spent(double nowMs) {
   const PaceSchedule::Due due = schedule_.Spent(index_, nowMs);
   Wait wait{due.waitMs, due.budget};

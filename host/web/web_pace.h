@@ -11,11 +11,6 @@
 
 namespace morvane::host {
 
-inline constexpr const char* kPageTitle = "Morvane";
-
-// "Morvane - 6000 points/s", "Morvane - max": as the window's title.
-std::string PageTitle(const PacePreset& preset);
-
 class WebPacer {
  public:
   // Unpaced, the walk gives the page its turn after this long.

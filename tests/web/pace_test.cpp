@@ -8,9 +8,9 @@ namespace morvane::host {
 namespace {
 
 TEST(WebPace, TitleAsTheWindowsTitle) {
-  EXPECT_EQ(PageTitle(kPacePresets[kDefaultPace]), "Morvane - 6000 points/s");
-  EXPECT_EQ(PageTitle(kPacePresets[0]), "Morvane - 60 points/s");
-  EXPECT_EQ(PageTitle(kPacePresets.back()), "Morvane - max");
+  EXPECT_EQ(PaceTitle(kPacePresets[kDefaultPace]), "Morvane - 6000 points/s");
+  EXPECT_EQ(PaceTitle(kPacePresets[0]), "Morvane - 60 points/s");
+  EXPECT_EQ(PaceTitle(kPacePresets.back()), "Morvane - max");
 }
 
 // At 6,000 points a second a budget is 100 plots, due every 16 2/3 ms from the first.
@@ -42,7 +42,7 @@ TEST(WebPace, ALongStallStartsThePaceAfresh) {
 TEST(WebPace, UnpacedGivesThePageATurnEverySlice) {
   WebPacer pacer;
   pacer.Select(kPacePresets.size() - 1);
-  EXPECT_EQ(PageTitle(pacer.preset()), "Morvane - max");
+  EXPECT_EQ(PaceTitle(pacer.preset()), "Morvane - max");
   EXPECT_EQ(pacer.FirstBudget(), 65536u);
   int turns = 0;
   for (double now = 0.0; now <= 80.0; now += 1.0) {  // turns at 8, 16, ..., 80 ms
@@ -61,7 +61,7 @@ TEST(WebPace, StepsAndSelectionStayWithinThePresets) {
   EXPECT_EQ(pacer.index(), kPacePresets.size() - 1);
   pacer.Select(kDefaultPace);
   pacer.Step(+1);
-  EXPECT_EQ(PageTitle(pacer.preset()), "Morvane - 20000 points/s");
+  EXPECT_EQ(PaceTitle(pacer.preset()), "Morvane - 20000 points/s");
 }
 
 }  // namespace
