@@ -1,6 +1,9 @@
-// morvane: the walk in a desktop window.
+// morvane: the walk in a desktop window, or in the terminal.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "display/surface.h"
 #include "frame/frame.h"
@@ -8,6 +11,7 @@
 #include "host/posix/posix_host.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/sdl_window.h"
+#include "host/terminal/terminal_host.h"
 #include "random/generator.h"
 #include "walk/program.h"
 #include "walk/walker_program.h"
@@ -17,9 +21,10 @@ namespace {
 constexpr int kUsageExit = 2;
 
 constexpr const char* kHelp =
-    "Usage: morvane [--help | --version]\n"
+    "Usage: morvane [--terminal[=WAY] | --help | --version]\n"
     "\n"
-    "Shows the random walk in a window. Walkers leave a circle of radius 100 around a white\n"
+    "Shows the random walk in a window, or with --terminal in the terminal. Walkers leave a circle "
+    "of radius 100 around a white\n"
     "seed point, step in eight directions with a yellow head and a fading trail, and are wiped\n"
     "out when they leave the circle.\n"
     "\n"
@@ -33,12 +38,28 @@ constexpr const char* kHelp =
     "  Ctrl+F11, Ctrl+F12               slower, faster (60 points a second to max)\n"
     "Closing the window is a break.\n"
     "\n"
+    "--terminal[=WAY] (or MORVANE_DISPLAY=terminal) shows the walk in the terminal it runs in,\n"
+    "over SSH too. WAY is symbols (half blocks in colour), sixel, kitty or iterm2; without it the\n"
+    "terminal's best: kitty graphics or sixel when it answers that it has them, else symbols in\n"
+    "truecolour (COLORTERM=truecolor), 256 colours (TERM=*256color*) or 16 colours (also for a\n"
+    "terminal that declares nothing). The picture keeps 4:3, centred, and follows the terminal's\n"
+    "size; below 40 x 15 cells a notice stands in its place until the terminal grows. Keys there:\n"
+    "  Ctrl+C or Ctrl+F9                break: end the run\n"
+    "  Ctrl+F10                         pause: hold the walk until another key\n"
+    "  Ctrl+F5, Ctrl+F11, Ctrl+F12      screenshot, slower, faster, as in the window\n"
+    "  Ctrl+Z                           suspend (the terminal is given back meanwhile)\n"
+    "The report and the key prompt stand on the picture; once the terminal is given back as it\n"
+    "was found, they are written to it too. When standard input or output is not a terminal (a\n"
+    "pipe, a file) or TERM is dumb, there is no picture: line 10 reports error 5, as with no\n"
+    "display, and standard error says why.\n"
+    "\n"
     "A screenshot is two files: NAME.png, the 640 x 350 screen in its 16 colours, and\n"
     "NAME-4x3.png, the picture as the 4:3 display shows it (640 x 480). NAME is\n"
     "morvane-YEAR-MM-DD-HH-MM-SS, with -2, -3, ... added when taken. They go to\n"
     "XDG_PICTURES_DIR (user-dirs.dirs), or the current directory; the title says where.\n"
     "\n"
     "Environment:\n"
+    "  MORVANE_DISPLAY=WHERE   window (the default) or terminal\n"
     "  MORVANE_PACE_REPORT=1   at each pace change and at the end, write the time and the\n"
     "                          points plotted so far to standard error\n"
     "  MORVANE_PRESENT=WAY     renderer: always draw through SDL's renderer; software: always\n"
@@ -47,6 +68,23 @@ constexpr const char* kHelp =
     "\n"
     "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
     "connection was lost; 128 + N after SIGTERM or SIGHUP (signal N).\n";
+
+int Terminal(std::optional<morvane::host::TerminalWay> way) {
+  using namespace morvane;
+  host::TerminalHost terminal(host::TerminalHostOptions{way});
+  display::Surface surface(terminal);
+  terminal.set_surface(&surface);
+  surface.set_plot_budget(terminal.FirstBudget());
+  frame::Frame frame(terminal, surface);
+  random::Generator generator;
+  host::SystemRealTime realTime;
+  host::LiveClock clock(realTime);
+  walk::ProgramVariables variables;
+  using Machine = walk::BasicMachine<host::LiveClock>;
+  Machine machine{surface, generator, clock, frame, variables};
+  return frame.StartUp(
+      [](void* context) { walk::RunWalkerProgram(*static_cast<Machine*>(context)); }, &machine);
+}
 
 int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface) {
   using namespace morvane;
@@ -66,6 +104,32 @@ int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool terminal = false;
+  std::optional<morvane::host::TerminalWay> way;
+  if (const char* display = std::getenv("MORVANE_DISPLAY"); display != nullptr && *display != 0) {
+    if (std::strcmp(display, "terminal") == 0) {
+      terminal = true;
+    } else if (std::strcmp(display, "window") != 0) {
+      std::fprintf(stderr, "morvane: MORVANE_DISPLAY is '%s'; it is window or terminal\n", display);
+      return kUsageExit;
+    }
+  }
+  if (argc == 2 && std::string_view(argv[1]).starts_with("--terminal")) {
+    const std::string_view option(argv[1]);
+    if (option == "--terminal") {
+      terminal = true;
+    } else if (option.starts_with("--terminal=") &&
+               (way = morvane::host::ParseTerminalWay(option.substr(11)))) {
+      terminal = true;
+    } else {
+      std::fprintf(stderr,
+                   "morvane: unknown argument '%s'; the terminal's ways are symbols, sixel, kitty "
+                   "and iterm2 (see morvane --help)\n",
+                   argv[1]);
+      return kUsageExit;
+    }
+    return Terminal(way);
+  }
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(kHelp, stdout);
@@ -75,10 +139,13 @@ int main(int argc, char** argv) {
       std::printf("morvane %s\n", MORVANE_VERSION);
       return 0;
     }
-    std::fprintf(stderr, "morvane: unknown argument '%s'; it takes none (see morvane --help)\n",
+    std::fprintf(stderr,
+                 "morvane: unknown argument '%s'; it takes --terminal or none (see morvane "
+                 "--help)\n",
                  argv[1]);
     return kUsageExit;
   }
+  if (terminal) return Terminal(way);
   morvane::host::KeepTerminalForDisplayLoss();
   morvane::host::SdlWindow window;
   morvane::display::Surface surface(window);

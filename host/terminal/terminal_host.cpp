@@ -1,0 +1,398 @@
+#include "host/terminal/terminal_host.h"
+
+#include <chafa.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "host/image/indexed_image.h"
+#include "host/sdl/screenshot.h"
+#include "host/terminal/terminal_query.h"
+
+extern "C" char** environ;
+
+namespace morvane::host {
+namespace {
+
+constexpr int kEventWait_ms = 10;
+constexpr int kQueryWait_ms = 500;
+constexpr long kBusyPause_ms = 200;
+// How often the picture is sent at most: symbols are cheap, images less so.
+constexpr auto kSymbolInterval = std::chrono::milliseconds(50);
+constexpr auto kImageInterval = std::chrono::milliseconds(100);
+
+constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kDeleteKittyImages = "\x1b_Ga=d,q=2\x1b\\";
+
+std::atomic<int> gResized{0};
+std::atomic<int> gStopRequested{0};
+struct sigaction gSavedResize {};
+struct sigaction gSavedStop {};
+
+void OnResize(int) {
+  gResized.store(1, std::memory_order_relaxed);
+}
+void OnStop(int) {
+  gStopRequested.store(1, std::memory_order_relaxed);
+}
+
+void InstallHandler(int signal, void (*handler)(int), struct sigaction& saved) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, &saved);
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+termios RawSettings(const termios& cooked) {
+  termios raw = cooked;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+void SleepMs(long milliseconds) {
+  timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1'000'000};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(TerminalHostOptions options)
+    : PosixHost(PosixHostOptions{false, options.inputFd, options.outputFd}), options_(options) {}
+
+TerminalHost::~TerminalHost() {
+  GiveBackTerminal();
+}
+
+bool TerminalHost::Open() {
+  const bool inputTerminal = isatty(options_.inputFd) == 1;
+  const bool outputTerminal = isatty(options_.outputFd) == 1;
+  if (!inputTerminal || !outputTerminal) {
+    std::fprintf(stderr, "morvane: no terminal to show the picture on (standard %s is not one)\n",
+                 outputTerminal ? "input" : "output");
+    return false;
+  }
+  const std::string term = EnvironmentValue("TERM");
+  if (term == "dumb") {
+    std::fprintf(stderr,
+                 "morvane: no terminal to show the picture on (TERM=dumb cannot place the "
+                 "cursor)\n");
+    return false;
+  }
+  if (tcgetattr(options_.inputFd, &saved_) != 0) {
+    std::fprintf(stderr,
+                 "morvane: no terminal to show the picture on (its settings cannot be "
+                 "read)\n");
+    return false;
+  }
+  const termios raw = RawSettings(saved_);
+  tcsetattr(options_.inputFd, TCSANOW, &raw);
+  taken_ = true;
+  QueryTerminal();
+  const TerminalDeclaration declaration{term, EnvironmentValue("COLORTERM"),
+                                        EnvironmentValue("TERM_PROGRAM")};
+  way_ = ChooseTerminalWay(options_.way, declaration, answers_);
+  colours_ = ChooseSymbolColours(declaration, answers_);
+
+  ChafaTermDb* db = chafa_term_db_get_default();
+  ChafaTermInfo* info = chafa_term_db_detect(db, environ);
+  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
+  chafa_term_info_supplement(info, fallback);
+  chafa_term_info_unref(fallback);
+  picture_ = std::make_unique<TerminalPicture>(way_, colours_, info);
+  chafa_term_info_unref(info);
+
+  gResized.store(0, std::memory_order_relaxed);
+  gStopRequested.store(0, std::memory_order_relaxed);
+  InstallHandler(SIGWINCH, OnResize, gSavedResize);
+  InstallHandler(SIGTSTP, OnStop, gSavedStop);
+  EnterScreen();
+  return true;
+}
+
+// The queries go out and their answers are read until the device attributes come, or for at most
+// kQueryWait_ms: a terminal that answers nothing gets symbols.
+void TerminalHost::QueryTerminal() {
+  Write(kTerminalQueries);
+  std::string answers;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kQueryWait_ms);
+  while (!ParseTerminalAnswers(answers).deviceAttributes) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd input{options_.inputFd, POLLIN, 0};
+    if (poll(&input, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[512];
+    const ssize_t got = read(options_.inputFd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    answers.append(buffer, static_cast<std::size_t>(got));
+  }
+  answers_ = ParseTerminalAnswers(answers);
+}
+
+void TerminalHost::EnterScreen() {
+  Write(kEnterScreen);
+  Relayout();
+}
+
+void TerminalHost::GiveBackTerminal() {
+  if (!taken_) return;
+  taken_ = false;
+  if (way_ == TerminalWay::kKitty) Write(kDeleteKittyImages);
+  Write(kLeaveScreen);
+  tcsetattr(options_.inputFd, TCSADRAIN, &saved_);
+  sigaction(SIGTSTP, &gSavedStop, nullptr);
+  sigaction(SIGWINCH, &gSavedResize, nullptr);
+}
+
+// Ctrl+Z, or a SIGTSTP from elsewhere: the terminal given back while stopped, taken again after.
+void TerminalHost::Suspend() {
+  gStopRequested.store(0, std::memory_order_relaxed);
+  if (!taken_) return;
+  GiveBackTerminal();
+  raise(SIGSTOP);
+  // Continued.
+  tcgetattr(options_.inputFd, &saved_);
+  const termios raw = RawSettings(saved_);
+  tcsetattr(options_.inputFd, TCSANOW, &raw);
+  taken_ = true;
+  InstallHandler(SIGWINCH, OnResize, gSavedResize);
+  InstallHandler(SIGTSTP, OnStop, gSavedStop);
+  EnterScreen();
+}
+
+void TerminalHost::Relayout() {
+  gResized.store(0, std::memory_order_relaxed);
+  winsize size{};
+  ioctl(options_.outputFd, TIOCGWINSZ, &size);
+  TerminalSize terminal{size.ws_col, size.ws_row, 0, 0};
+  if (size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+    terminal.cellWidth = size.ws_xpixel / size.ws_col;
+    terminal.cellHeight = size.ws_ypixel / size.ws_row;
+  } else if (answers_.cellWidth > 0 && answers_.cellHeight > 0) {
+    terminal.cellWidth = answers_.cellWidth;
+    terminal.cellHeight = answers_.cellHeight;
+  } else if (answers_.areaWidth > 0 && answers_.areaHeight > 0 && size.ws_col > 0 &&
+             size.ws_row > 0) {
+    terminal.cellWidth = answers_.areaWidth / size.ws_col;
+    terminal.cellHeight = answers_.areaHeight / size.ws_row;
+  }
+  layout_ = ComputeTerminalLayout(terminal, way_);
+  std::string out = "\x1b[0m\x1b[2J";
+  if (way_ == TerminalWay::kKitty) out.append(kDeleteKittyImages);
+  if (!layout_.fits) {
+    // A notice in the middle, as far as it fits.
+    char notice[96];
+    const int length =
+        std::snprintf(notice, sizeof notice, "Terminal too small: the picture needs %d x %d",
+                      kMinimumColumns, kMinimumRows);
+    const int width = std::min(length, std::max(1, static_cast<int>(terminal.columns)));
+    char move[32];
+    std::snprintf(move, sizeof move, "\x1b[%d;%dH", std::max(1, terminal.rows / 2),
+                  std::max(1, (terminal.columns - width) / 2 + 1));
+    out.append(move);
+    out.append(notice, static_cast<std::size_t>(width));
+  }
+  Write(out);
+  picture_->SetLayout(layout_);
+  pictureStale_ = true;
+  nextPresent_ = Clock::time_point{};
+}
+
+void TerminalHost::Present() {
+  if (!taken_ || surface_ == nullptr) return;
+  const std::uint64_t changes = surface_->changes();
+  if (!pictureStale_ && changes == shownChanges_) return;
+  shownChanges_ = changes;
+  pictureStale_ = false;
+  std::string out;
+  picture_->Update(RasterImage(surface_->raster()), out);
+  Write(out);
+}
+
+void TerminalHost::Service(int timeout_ms) {
+  ReadKeys(timeout_ms);
+  if (gStopRequested.load(std::memory_order_relaxed) != 0) Suspend();
+  if (gResized.load(std::memory_order_relaxed) != 0 && taken_) Relayout();
+  const Clock::time_point now = Clock::now();
+  if (now >= nextPresent_) {
+    Present();
+    nextPresent_ = now + (way_ == TerminalWay::kSymbols ? kSymbolInterval : kImageInterval);
+  }
+}
+
+void TerminalHost::ReadKeys(int timeout_ms) {
+  if (!taken_) {
+    if (timeout_ms > 0) SleepMs(timeout_ms);
+    return;
+  }
+  pollfd input{options_.inputFd, POLLIN, 0};
+  if (poll(&input, 1, timeout_ms) <= 0 || (input.revents & POLLIN) == 0) {
+    if (timeout_ms > 0 && (input.revents & (POLLHUP | POLLERR)) != 0) SleepMs(timeout_ms);
+    return;
+  }
+  char buffer[256];
+  const ssize_t got = read(options_.inputFd, buffer, sizeof buffer);
+  if (got <= 0) return;
+  pollfd more{options_.inputFd, POLLIN, 0};
+  const bool burstEnds = poll(&more, 1, 0) <= 0;
+  for (const TerminalKey& key :
+       reader_.Read(std::string_view(buffer, static_cast<std::size_t>(got)), burstEnds)) {
+    OnKey(key);
+  }
+}
+
+void TerminalHost::OnKey(const TerminalKey& key) {
+  const bool ctrlOnly = key.ctrl && !key.alt && !key.shift;
+  // The host's own keys, which the program never sees, as in the window.
+  if (ctrlOnly && key.usage == usage::kF5) {
+    if (surface_ == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    SaveScreenshot(RasterImage(surface_->raster()), FindPicturesFolder(), ScreenshotStem(local));
+    return;
+  }
+  if (ctrlOnly && (key.usage == usage::kF11 || key.usage == usage::kF12)) {
+    paceIndex_ = SteppedPace(paceIndex_, key.usage == usage::kF11 ? -1 : 1);
+    return;
+  }
+  if (ctrlOnly && key.usage == usage::kA + ('z' - 'a')) {
+    Suspend();
+    return;
+  }
+  // The key pressed and released between its modifiers' presses and releases.
+  std::uint16_t mod = 0;
+  if (key.ctrl) mod |= KMOD_LCTRL;
+  if (key.alt) mod |= KMOD_LALT;
+  if (key.shift) mod |= KMOD_LSHIFT;
+  const auto send = [this](SDL_Scancode scancode, bool pressed, std::uint16_t held) {
+    for (const std::uint8_t code : translator_.Translate(scancode, pressed, held)) {
+      keyboard_.OnScanCode(code);
+    }
+  };
+  if (key.ctrl) send(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
+  if (key.alt) send(SDL_SCANCODE_LALT, true, mod);
+  if (key.shift) send(SDL_SCANCODE_LSHIFT, true, mod);
+  send(static_cast<SDL_Scancode>(key.usage), true, mod);
+  send(static_cast<SDL_Scancode>(key.usage), false, mod);
+  if (key.shift) send(SDL_SCANCODE_LSHIFT, false, mod);
+  if (key.alt) send(SDL_SCANCODE_LALT, false, mod);
+  if (key.ctrl) send(SDL_SCANCODE_LCTRL, false, 0);
+}
+
+std::uint64_t TerminalHost::PlotBudgetSpent() {
+  Service(0);
+  const PaceSchedule::Due due = schedule_.Spent(paceIndex_, NowMs());
+  if (due.waitMs > 0.0) {
+    const Clock::time_point end =
+        Clock::now() + std::chrono::microseconds(static_cast<long>(due.waitMs * 1000.0));
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) break;
+      Service(static_cast<int>(left));
+    }
+  }
+  return due.budget;
+}
+
+void TerminalHost::InstallKeyboardWatch(frame::KeyboardWatch& watch) {
+  PosixHost::InstallKeyboardWatch(watch);  // SIGINT stays a break
+  keyboard_.SetWatch(&watch);
+}
+
+void TerminalHost::RemoveKeyboardWatch() {
+  keyboard_.SetWatch(nullptr);
+  PosixHost::RemoveKeyboardWatch();
+}
+
+void TerminalHost::DiscardTypeAhead() {
+  if (taken_) tcflush(options_.inputFd, TCIFLUSH);
+  keyboard_.typeAhead().Discard();
+}
+
+void TerminalHost::WaitForKeyboardEvent() {
+  Service(kEventWait_ms);
+}
+
+void TerminalHost::BusyPause() {
+  pictureStale_ = true;
+  nextPresent_ = Clock::time_point{};
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kBusyPause_ms);
+  Service(0);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) break;
+    // Keys typed during the pause are discarded after it: only the picture is served.
+    if (gResized.load(std::memory_order_relaxed) != 0 && taken_) Relayout();
+    Present();
+    SleepMs(std::min<long>(left, kEventWait_ms));
+  }
+}
+
+void TerminalHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
+  while (cancel.load(std::memory_order_acquire) == 0) {
+    if (keyboard_.typeAhead().Take()) return;
+    if (!taken_) {
+      // Given back meanwhile and not taken again: nothing to read keys from.
+      return;
+    }
+    Service(kEventWait_ms);
+  }
+}
+
+void TerminalHost::ConsoleOut(char c) {
+  if (taken_) {
+    consoleText_.push_back(c);
+    return;
+  }
+  PosixHost::ConsoleOut(c);
+}
+
+void TerminalHost::RestoreDisplay() {
+  GiveBackTerminal();
+  for (const char c : consoleText_) PosixHost::ConsoleOut(c);
+  consoleText_.clear();
+}
+
+void TerminalHost::Write(std::string_view bytes) {
+  while (!bytes.empty() && !outputBroken_) {
+    const ssize_t written = write(options_.outputFd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{options_.outputFd, POLLOUT, 0};
+      poll(&output, 1, kEventWait_ms);
+    } else {
+      outputBroken_ = true;
+    }
+  }
+}
+
+double TerminalHost::NowMs() const {
+  return std::chrono::duration<double, std::milli>(Clock::now() - epoch_).count();
+}
+
+}  // namespace morvane::host

@@ -1,0 +1,57 @@
+// What a terminal declares (its environment) and answers (to the queries sent at start), and the
+// way of showing the picture chosen from them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/terminal/terminal_layout.h"
+
+namespace morvane::host {
+
+// The queries: the cell size in pixels (CSI 16 t), the text area in pixels (CSI 14 t), a kitty
+// graphics query, and last the primary device attributes (CSI c), which every terminal of the
+// VT100 family answers, so that its answer ends the wait.
+inline constexpr std::string_view kTerminalQueries =
+    "\x1b[16t\x1b[14t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+
+struct TerminalAnswers {
+  bool deviceAttributes = false;  // the answer to CSI c came
+  bool sixel = false;             // ... and lists sixel graphics (4)
+  bool kitty = false;             // the kitty graphics query was answered OK
+  int cellWidth = 0;              // from CSI 16 t, else 0
+  int cellHeight = 0;
+  int areaWidth = 0;  // from CSI 14 t, else 0
+  int areaHeight = 0;
+};
+
+// The answers among `bytes` (anything else, keys typed meanwhile among it, is passed over).
+TerminalAnswers ParseTerminalAnswers(std::string_view bytes);
+
+// The environment's say: TERM, COLORTERM and TERM_PROGRAM, empty when unset.
+struct TerminalDeclaration {
+  std::string term;
+  std::string colorTerm;
+  std::string termProgram;
+};
+
+enum class SymbolColours { kTrueColour, k256, k16 };
+
+// Forced, or: kitty graphics when answered, sixel when listed, iTerm2 images where TERM_PROGRAM
+// names iTerm2, else symbols.
+TerminalWay ChooseTerminalWay(std::optional<TerminalWay> forced,
+                              const TerminalDeclaration& declaration,
+                              const TerminalAnswers& answers);
+
+// Truecolour when COLORTERM says so (or the terminal answered a graphics query, which only
+// truecolour terminals do), 256 colours when TERM names them, else the 16 that every colour
+// terminal has, also when the terminal declares nothing.
+SymbolColours ChooseSymbolColours(const TerminalDeclaration& declaration,
+                                  const TerminalAnswers& answers);
+
+// "symbols", "sixel", "kitty", "iterm2".
+std::string_view TerminalWayName(TerminalWay way);
+std::optional<TerminalWay> ParseTerminalWay(std::string_view name);
+
+}  // namespace morvane::host
