@@ -7,6 +7,7 @@
 
 #include "display/palette.h"
 #include "host/terminal/picture_scale.h"
+#include "host/terminal/sixel.h"
 
 namespace morvane::host {
 namespace {
@@ -212,6 +213,14 @@ void TerminalPicture::DrawImageTile(const IndexedImage& scaled, int left, int to
   const int y0 = top * layout_.cellHeight;
   const int width = columns * layout_.cellWidth;
   const int height = rows * layout_.cellHeight;
+  if (way_ == TerminalWay::kSixel) {
+    cursorColumn_ = -1;
+    MoveTo(layout_.left + left, layout_.top + top, out);
+    AppendSixelImage(scaled, x0, y0, width, height, out);
+    cursorColumn_ = -1;
+    cursorRow_ = -1;
+    return;
+  }
   rgba_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* source = scaled.from(x0, y0 + y);
