@@ -10,9 +10,9 @@ std::vector<SourceSpan> SourceSpans(int source, int target) {
   const auto s = static_cast<std::int64_t>(source);
   const auto t = static_cast<std::int64_t>(target);
   for (std::int64_t i = 0; i < t; ++i) {
-    // floor(i * s / t) to ceil((i + 1) * s / t).
+    // floor(i * s / t) to floor((i + 1) * s / t): the spans part the source between them.
     const auto first = static_cast<int>(i * s / t);
-    const auto end = static_cast<int>(((i + 1) * s + t - 1) / t);
+    const auto end = static_cast<int>((i + 1) * s / t);
     spans[static_cast<std::size_t>(i)] = SourceSpan{first, std::max(end, first + 1)};
   }
   return spans;

@@ -1,5 +1,6 @@
 // The picture scaled to the terminal's pixels: each pixel of the scaled picture takes the highest
-// colour index among the raster pixels its area touches. The walk draws what matters in the high
+// colour index among the raster pixels that fall in it (shrinking), or the colour of the one it
+// falls in (growing). The walk draws what matters in the high
 // indices (the white seed 15, the yellow head 14, the trail 12, 10, 9 and 1) over black 0, so a
 // lone point never vanishes when the picture shrinks, and every pixel keeps an exact palette
 // colour.
@@ -11,8 +12,9 @@
 
 namespace morvane::host {
 
-// The source pixels that target pixel `index` of `target` pixels covers, of `source` pixels:
-// [first, end), never empty.
+// The source pixels that fall in each of `target` pixels, of `source` pixels: [first, end) from
+// floor(i * source / target) to floor((i + 1) * source / target), or the one pixel at `first`
+// when that is empty. Shrinking, each source pixel falls in exactly one.
 struct SourceSpan {
   int first = 0;
   int end = 0;

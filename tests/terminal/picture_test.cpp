@@ -1,0 +1,292 @@
+#include <chafa.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "display/palette.h"
+#include "host/terminal/picture_scale.h"
+#include "host/terminal/sixel.h"
+#include "host/terminal/terminal_layout.h"
+#include "host/terminal/terminal_picture.h"
+
+namespace morvane::host {
+namespace {
+
+IndexedImage Screen() {
+  return IndexedImage(640, 350);
+}
+
+TEST(PictureScale, SpansPartTheSource) {
+  const std::vector<SourceSpan> halves = SourceSpans(4, 2);
+  EXPECT_EQ(halves[0].first, 0);
+  EXPECT_EQ(halves[0].end, 2);
+  EXPECT_EQ(halves[1].first, 2);
+  EXPECT_EQ(halves[1].end, 4);
+  // Three into two: one and two.
+  const std::vector<SourceSpan> thirds = SourceSpans(3, 2);
+  EXPECT_EQ(thirds[0].end, 1);
+  EXPECT_EQ(thirds[1].first, 1);
+  EXPECT_EQ(thirds[1].end, 3);
+  // Shrinking, each source pixel falls in exactly one target pixel.
+  int next = 0;
+  for (const SourceSpan span : SourceSpans(640, 133)) {
+    EXPECT_EQ(span.first, next);
+    EXPECT_LT(span.first, span.end);
+    next = span.end;
+  }
+  EXPECT_EQ(next, 640);
+  // Growing: every target pixel has at least one source pixel, within the source.
+  for (const SourceSpan span : SourceSpans(350, 507)) {
+    EXPECT_LT(span.first, span.end);
+    EXPECT_LE(span.end, 350);
+  }
+}
+
+TEST(PictureScale, TheHighestColourWinsSoALonePointStays) {
+  IndexedImage screen = Screen();
+  screen.at(320, 175) = 15;  // the seed
+  screen.at(98, 40) = 1;     // the trail's last point beside its head
+  screen.at(99, 41) = 14;
+  const IndexedImage small = ScaleByHighestColour(screen, 133, 100);
+  int lit = 0;
+  for (const std::uint8_t pixel : small.pixels) lit += pixel != 0 ? 1 : 0;
+  EXPECT_EQ(lit, 2);
+  EXPECT_EQ(small.at(320 * 133 / 640, 175 * 100 / 350), 15);
+  EXPECT_EQ(small.at(98 * 133 / 640, 40 * 100 / 350), 14);
+
+  // Grown, each pixel takes one of its source pixels' colours: nothing new appears.
+  const IndexedImage large = ScaleByHighestColour(screen, 676, 507);
+  for (const std::uint8_t pixel : large.pixels) {
+    EXPECT_TRUE(pixel == 0 || pixel == 1 || pixel == 14 || pixel == 15);
+  }
+  EXPECT_EQ(large.at(320 * 676 / 640 + 1, 175 * 507 / 350 + 1), 15);
+}
+
+TEST(TerminalLayout, LargestFourByThreeInWholeCellsCentred) {
+  struct Case {
+    TerminalSize size;
+    TerminalWay way;
+    int left, top, columns, rows, width, height;
+  };
+  const std::vector<Case> cases = {
+      // Cells of unknown size are taken as 8 x 16: 50 rows are 800 pixels, 1066 wide.
+      {{160, 50, 0, 0}, TerminalWay::kSymbols, 13, 0, 133, 50, 133, 100},
+      // A wide terminal is limited by its height, a tall one by its width.
+      {{80, 60, 0, 0}, TerminalWay::kSymbols, 0, 15, 80, 30, 80, 60},
+      // Images keep the last row free and use the cells' pixels.
+      {{120, 40, 6, 13}, TerminalWay::kSixel, 4, 0, 112, 39, 672, 507},
+      {{100, 30, 10, 20}, TerminalWay::kKitty, 11, 0, 77, 29, 770, 580},
+  };
+  for (const Case& c : cases) {
+    const PictureLayout layout = ComputeTerminalLayout(c.size, c.way);
+    EXPECT_TRUE(layout.fits);
+    EXPECT_EQ(layout.left, c.left) << c.size.columns << "x" << c.size.rows;
+    EXPECT_EQ(layout.top, c.top) << c.size.columns << "x" << c.size.rows;
+    EXPECT_EQ(layout.columns, c.columns) << c.size.columns << "x" << c.size.rows;
+    EXPECT_EQ(layout.rows, c.rows) << c.size.columns << "x" << c.size.rows;
+    EXPECT_EQ(layout.width, c.width) << c.size.columns << "x" << c.size.rows;
+    EXPECT_EQ(layout.height, c.height) << c.size.columns << "x" << c.size.rows;
+  }
+  EXPECT_TRUE(ComputeTerminalLayout({kMinimumColumns, kMinimumRows}, TerminalWay::kSymbols).fits);
+  EXPECT_FALSE(ComputeTerminalLayout({kMinimumColumns - 1, 50}, TerminalWay::kSymbols).fits);
+  EXPECT_FALSE(ComputeTerminalLayout({160, kMinimumRows - 1}, TerminalWay::kSixel).fits);
+}
+
+// A sixel image decoded: the colour of each pixel as its register's percentages, -1 where none
+// was set.
+struct SixelPicture {
+  int width = 0;
+  int height = 0;
+  std::map<int, std::array<int, 3>> registers;
+  std::vector<int> pixels;  // register numbers
+};
+
+SixelPicture DecodeSixel(const std::string& text) {
+  SixelPicture picture;
+  std::size_t at = text.find('q');
+  EXPECT_EQ(text.substr(0, 2), "\x1bP");
+  EXPECT_EQ(text.substr(text.size() - 2), "\x1b\\");
+  auto number = [&](std::size_t& i) {
+    int value = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      value = value * 10 + (text[i++] - '0');
+    }
+    return value;
+  };
+  std::size_t i = at + 1;
+  EXPECT_EQ(text.substr(i, 5), "\"1;1;");
+  i += 5;
+  picture.width = number(i);
+  ++i;
+  picture.height = number(i);
+  picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), -1);
+  int colour = 0;
+  int x = 0;
+  int band = 0;
+  while (i < text.size() - 2) {
+    const char c = text[i];
+    if (c == '#') {
+      ++i;
+      colour = number(i);
+      if (text[i] == ';') {
+        ++i;
+        EXPECT_EQ(number(i), 2);
+        std::array<int, 3> rgb{};
+        for (int& channel : rgb) {
+          ++i;
+          channel = number(i);
+        }
+        picture.registers[colour] = rgb;
+      }
+      continue;
+    }
+    int repeat = 1;
+    if (c == '!') {
+      ++i;
+      repeat = number(i);
+    }
+    const char sixel = text[i++];
+    if (sixel == '$') {
+      x = 0;
+    } else if (sixel == '-') {
+      x = 0;
+      band += 6;
+    } else {
+      const int bits = sixel - '?';
+      for (int r = 0; r < repeat; ++r, ++x) {
+        for (int bit = 0; bit < 6; ++bit) {
+          if ((bits & (1 << bit)) == 0) continue;
+          EXPECT_LT(x, picture.width);
+          EXPECT_LT(band + bit, picture.height);
+          picture.pixels[static_cast<std::size_t>((band + bit) * picture.width + x)] = colour;
+        }
+      }
+    }
+  }
+  return picture;
+}
+
+TEST(Sixel, EveryPixelInItsPaletteColourAtTheImagesOwnHeight) {
+  // 20 x 13: two full bands and one of a single row; runs long and short.
+  IndexedImage picture(30, 20);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) picture.at(x, y) = static_cast<std::uint8_t>((x / 7 + y) % 16);
+  }
+  picture.at(12, 14) = 14;
+  std::string out;
+  AppendSixelImage(picture, 5, 2, 20, 13, out);
+  const SixelPicture decoded = DecodeSixel(out);
+  ASSERT_EQ(decoded.width, 20);
+  ASSERT_EQ(decoded.height, 13);
+  for (int y = 0; y < 13; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const int colour = picture.at(5 + x, 2 + y);
+      ASSERT_EQ(decoded.pixels[static_cast<std::size_t>(y * 20 + x)], colour) << x << "," << y;
+      const display::Rgb rgb = display::PaletteRgb(static_cast<display::ColourIndex>(colour));
+      EXPECT_EQ(
+          decoded.registers.at(colour),
+          (std::array<int, 3>{SixelPercent(rgb.r), SixelPercent(rgb.g), SixelPercent(rgb.b)}));
+    }
+  }
+  EXPECT_EQ(SixelPercent(0xFF), 100);
+  EXPECT_EQ(SixelPercent(0xAA), 67);
+  EXPECT_EQ(SixelPercent(0x55), 33);
+  EXPECT_EQ(SixelPercent(0x00), 0);
+}
+
+// What a terminal shows after some output: each cell's upper and lower colour (truecolour), from
+// cursor moves, colours and the half blocks and blanks the picture writes.
+struct Shown {
+  std::map<std::pair<int, int>, std::pair<int, int>> cells;  // (column, row) -> (top, bottom)
+  int moves = 0;
+};
+
+void Play(const std::string& out, Shown& shown) {
+  int column = 0;
+  int row = 0;
+  int fg = -1;
+  int bg = -1;
+  for (std::size_t i = 0; i < out.size();) {
+    if (out[i] == '\x1b') {
+      const std::size_t end = out.find_first_of("Hm", i);
+      std::vector<int> numbers{0};
+      for (std::size_t j = i + 2; j < end; ++j) {
+        if (out[j] == ';') {
+          numbers.push_back(0);
+        } else {
+          numbers.back() = numbers.back() * 10 + (out[j] - '0');
+        }
+      }
+      if (out[end] == 'H') {
+        row = numbers[0] - 1;
+        column = numbers[1] - 1;
+        ++shown.moves;
+      } else if (numbers.size() == 5 && numbers[0] == 38) {
+        fg = numbers[2] << 16 | numbers[3] << 8 | numbers[4];
+      } else if (numbers.size() == 5 && numbers[0] == 48) {
+        bg = numbers[2] << 16 | numbers[3] << 8 | numbers[4];
+      }
+      i = end + 1;
+    } else if (out.compare(i, 3, "\xe2\x96\x80") == 0) {
+      shown.cells[{column++, row}] = {fg, bg};
+      i += 3;
+    } else {
+      EXPECT_EQ(out[i], ' ');
+      shown.cells[{column++, row}] = {bg, bg};
+      ++i;
+    }
+  }
+}
+
+int Packed(std::uint8_t index) {
+  const display::Rgb rgb = display::PaletteRgb(index);
+  return rgb.r << 16 | rgb.g << 8 | rgb.b;
+}
+
+TEST(TerminalPicture, SymbolsShowTheScaledPictureThenOnlyTheCellsThatChange) {
+  ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  TerminalPicture picture(TerminalWay::kSymbols, SymbolColours::kTrueColour, info);
+  chafa_term_info_unref(info);
+  const PictureLayout layout = ComputeTerminalLayout({160, 50, 0, 0}, TerminalWay::kSymbols);
+  picture.SetLayout(layout);
+
+  IndexedImage screen = Screen();
+  screen.at(320, 175) = 15;
+  screen.at(200, 100) = 14;
+  screen.at(200, 104) = 12;  // the cell's other half
+  screen.at(639, 349) = 9;
+  std::string out;
+  picture.Update(screen, out);
+  Shown shown;
+  Play(out, shown);
+  const IndexedImage scaled = ScaleByHighestColour(screen, layout.width, layout.height);
+  ASSERT_EQ(shown.cells.size(), static_cast<std::size_t>(layout.columns * layout.rows));
+  for (int row = 0; row < layout.rows; ++row) {
+    for (int column = 0; column < layout.columns; ++column) {
+      const std::pair<int, int> expected{Packed(scaled.at(column, row * 2)),
+                                         Packed(scaled.at(column, row * 2 + 1))};
+      ASSERT_EQ(shown.cells.at({layout.left + column, layout.top + row}), expected)
+          << column << "," << row;
+    }
+  }
+
+  // Nothing changed: nothing is sent. One pixel changed: one cell, after one move.
+  out.clear();
+  picture.Update(screen, out);
+  EXPECT_EQ(out, "");
+  screen.at(200, 100) = 0;
+  picture.Update(screen, out);
+  Shown changed;
+  Play(out, changed);
+  EXPECT_EQ(changed.moves, 1);
+  ASSERT_EQ(changed.cells.size(), 1u);
+  const int cellColumn = layout.left + 200 * layout.width / 640;
+  const int cellRow = layout.top + 100 * layout.height / 350 / 2;
+  EXPECT_EQ(changed.cells.begin()->first, std::make_pair(cellColumn, cellRow));
+  EXPECT_LT(out.size(), 60u);
+}
+
+}  // namespace
+}  // namespace morvane::host
