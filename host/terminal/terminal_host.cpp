@@ -199,17 +199,19 @@ void TerminalHost::Relayout() {
   std::string out = "\x1b[0m\x1b[2J";
   if (way_ == TerminalWay::kKitty) out.append(kDeleteKittyImages);
   if (!layout_.fits) {
-    // A notice in the middle, as far as it fits.
-    char notice[96];
-    const int length =
-        std::snprintf(notice, sizeof notice, "Terminal too small: the picture needs %d x %d",
-                      kMinimumColumns, kMinimumRows);
-    const int width = std::min(length, std::max(1, static_cast<int>(terminal.columns)));
-    char move[32];
-    std::snprintf(move, sizeof move, "\x1b[%d;%dH", std::max(1, terminal.rows / 2),
-                  std::max(1, (terminal.columns - width) / 2 + 1));
-    out.append(move);
-    out.append(notice, static_cast<std::size_t>(width));
+    // A notice in the middle, each line cut to the width.
+    char needs[32];
+    std::snprintf(needs, sizeof needs, "needs %d x %d", kMinimumColumns, kMinimumRows);
+    const std::string_view lines[] = {"Terminal too small", needs};
+    const int firstRow = std::max(0, terminal.rows / 2 - 1);
+    for (int i = 0; i < 2 && firstRow + i < terminal.rows; ++i) {
+      const int width = std::min(static_cast<int>(lines[i].size()), terminal.columns);
+      char move[32];
+      std::snprintf(move, sizeof move, "\x1b[%d;%dH", firstRow + i + 1,
+                    (terminal.columns - width) / 2 + 1);
+      out.append(move);
+      out.append(lines[i].substr(0, static_cast<std::size_t>(width)));
+    }
   }
   Write(out);
   picture_->SetLayout(layout_);

@@ -288,5 +288,44 @@ TEST(TerminalPicture, SymbolsShowTheScaledPictureThenOnlyTheCellsThatChange) {
   EXPECT_LT(out.size(), 60u);
 }
 
+// Walker-like changes, frame after frame on the same canvases: what the terminal shows stays the
+// picture.
+TEST(TerminalPicture, SymbolsFollowManyChanges) {
+  ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  TerminalPicture picture(TerminalWay::kSymbols, SymbolColours::kTrueColour, info);
+  chafa_term_info_unref(info);
+  const PictureLayout layout = ComputeTerminalLayout({160, 50, 0, 0}, TerminalWay::kSymbols);
+  picture.SetLayout(layout);
+  IndexedImage screen = Screen();
+  Shown shown;
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  constexpr std::array<std::uint8_t, 7> kColours{0, 1, 9, 10, 12, 14, 15};
+  int x = 320;
+  int y = 175;
+  for (int frame = 0; frame < 300; ++frame) {
+    for (int step = 0; step < 20; ++step) {
+      x = std::clamp(x + static_cast<int>(next(3)) - 1, 200, 440);
+      y = std::clamp(y + static_cast<int>(next(3)) - 1, 75, 275);
+      screen.at(x, y) = kColours[next(kColours.size())];
+    }
+    std::string out;
+    picture.Update(screen, out);
+    Play(out, shown);
+    const IndexedImage scaled = ScaleByHighestColour(screen, layout.width, layout.height);
+    for (int row = 0; row < layout.rows; ++row) {
+      for (int column = 0; column < layout.columns; ++column) {
+        const std::pair<int, int> expected{Packed(scaled.at(column, row * 2)),
+                                           Packed(scaled.at(column, row * 2 + 1))};
+        ASSERT_EQ(shown.cells.at({layout.left + column, layout.top + row}), expected)
+            << "frame " << frame << ", cell " << column << "," << row;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvane::host
