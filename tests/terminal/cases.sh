@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The terminal's edge cases: output to a pipe has no picture (line 10's report, one line on
+# standard error); a terminal too small shows a notice until it grows; a terminal that declares and
+# answers nothing gets symbols in its 16 colours after a short wait; MORVANE_DISPLAY picks it too.
+source "$(dirname "$0")/lib.sh"
+
+# Standard output a pipe.
+code=0
+"$MORVANE" --terminal </dev/null 2>"$WORK/err" | cat >"$WORK/out" || code=$?
+[ "$code" = 0 ] || fail "to a pipe: exit code $code"
+printf '\r\nIllegal function call in line 10 of module MORVANE  at address ' >"$WORK/expected"
+head -c "$(stat -c %s "$WORK/expected")" "$WORK/out" | cmp -s - "$WORK/expected" ||
+  fail "to a pipe: $(od -c "$WORK/out" | head -5)"
+printf 'morvane: no terminal to show the picture on (standard output is not one)\n' |
+  cmp -s - "$WORK/err" || fail "to a pipe, standard error: $(cat "$WORK/err")"
+for bad in --terminal=ascii --terminal= --terminals; do
+  code=0
+  "$MORVANE" "$bad" >"$WORK/out" 2>"$WORK/err" </dev/null || code=$?
+  [ "$code" = 2 ] && [ ! -s "$WORK/out" ] && grep -q "^morvane: unknown argument '$bad'" "$WORK/err" ||
+    fail "$bad: exit code $code, $(cat "$WORK/err")"
+done
+code=0
+MORVANE_DISPLAY=screen "$MORVANE" >"$WORK/out" 2>"$WORK/err" </dev/null || code=$?
+[ "$code" = 2 ] && grep -q "MORVANE_DISPLAY is 'screen'" "$WORK/err" ||
+  fail "MORVANE_DISPLAY=screen: exit code $code, $(cat "$WORK/err")"
+
+# Too small, then grown: the notice, then the picture with its seed point.
+MORVANE_ENV="MORVANE_DISPLAY=terminal COLORTERM=truecolor" start_in_tmux 30 10
+notice() { tmux -L "$SOCKET" capture-pane -p -t main | grep -q 'Terminal too small'; }
+wait_until notice || fail "no notice in a 30 x 10 terminal: $(pane)"
+tmux -L "$SOCKET" capture-pane -p -t main | grep -q 'needs 40 x 15' || fail "the notice: $(pane)"
+tmux -L "$SOCKET" resize-window -t main -x 160 -y 50
+seed() { pane | grep -q '38;2;255;255;255m\|48;2;255;255;255m'; }
+wait_until seed || fail "no picture after the terminal grew: $(pane | head -3)"
+! notice || fail "the notice stays after the terminal grew"
+keys C-c
+sleep 1
+keys a
+wait_until test -s "$WORK/stty.after" || fail "no end after a key"
+grep -qx 'exit=0' "$WORK/exit" || fail "$(cat "$WORK/exit")"
+tmux -L "$SOCKET" kill-server
+
+# A terminal that declares nothing (no TERM, no COLORTERM) and answers nothing (a bare pseudo
+# terminal): the queries go out, and after the wait the picture comes in 16 colours.
+{
+  sleep 2
+  printf '\003'
+  sleep 1
+  printf 'a'
+  sleep 1
+} | env -u TERM -u COLORTERM script -q -e -c "stty rows 50 cols 160; '$MORVANE' --terminal" \
+  /dev/null >"$WORK/typescript" || fail "under script: exit code $?"
+grep -qa $'\e\[c' "$WORK/typescript" || fail "no queries sent"
+grep -qa $'\e\[?1049h' "$WORK/typescript" || fail "no alternate screen"
+grep -qa $'\e\[97m\|\e\[107m' "$WORK/typescript" || fail "no white seed in 16 colours"
+! grep -qa '38;2;\|38;5;' "$WORK/typescript" || fail "colours a bare terminal may not have"
+tail -c 60 "$WORK/typescript" | tr -d '\r' | grep -q $'\e\[?1049l\*Break\*' ||
+  fail "the end: $(tail -c 120 "$WORK/typescript" | od -c | tail -8)"
+echo "terminal cases: a pipe, too small then grown, a terminal that declares nothing"
