@@ -14,6 +14,7 @@
 
 #include "host/image/indexed_image.h"
 #include "host/sdl/screenshot.h"
+#include "host/terminal/kitty.h"
 #include "host/terminal/terminal_query.h"
 
 extern "C" char** environ;
@@ -30,7 +31,6 @@ constexpr auto kImageInterval = std::chrono::milliseconds(100);
 
 constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr std::string_view kDeleteKittyImages = "\x1b_Ga=d,q=2\x1b\\";
 
 std::atomic<int> gResized{0};
 std::atomic<int> gStopRequested{0};

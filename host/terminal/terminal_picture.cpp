@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "display/palette.h"
+#include "host/terminal/kitty.h"
 #include "host/terminal/picture_scale.h"
 #include "host/terminal/sixel.h"
 
@@ -65,6 +66,8 @@ ChafaPixelMode PixelMode(TerminalWay way) {
 TerminalPicture::TerminalPicture(TerminalWay way, SymbolColours colours, ChafaTermInfo* termInfo)
     : way_(way), colours_(colours), termInfo_(termInfo) {
   chafa_term_info_ref(termInfo_);
+  // A tile is small: chafa's threads would cost more than they save.
+  chafa_set_n_threads(1);
   symbols_ = chafa_symbol_map_new();
   chafa_symbol_map_add_by_range(symbols_, ' ', ' ');
   chafa_symbol_map_add_by_range(symbols_, kUpperHalf, kUpperHalf);
@@ -213,10 +216,18 @@ void TerminalPicture::DrawImageTile(const IndexedImage& scaled, int left, int to
   const int y0 = top * layout_.cellHeight;
   const int width = columns * layout_.cellWidth;
   const int height = rows * layout_.cellHeight;
-  if (way_ == TerminalWay::kSixel) {
+  if (way_ == TerminalWay::kSixel || way_ == TerminalWay::kKitty) {
     cursorColumn_ = -1;
     MoveTo(layout_.left + left, layout_.top + top, out);
-    AppendSixelImage(scaled, x0, y0, width, height, out);
+    if (way_ == TerminalWay::kSixel) {
+      AppendSixelImage(scaled, x0, y0, width, height, out);
+    } else {
+      // One image id a tile, from 1.
+      const int tilesAcross = (layout_.columns + kImageTileColumns - 1) / kImageTileColumns;
+      const auto id = static_cast<std::uint32_t>((top / kImageTileRows) * tilesAcross +
+                                                 left / kImageTileColumns + 1);
+      AppendKittyImage(scaled, x0, y0, width, height, id, out);
+    }
     cursorColumn_ = -1;
     cursorRow_ = -1;
     return;
@@ -233,7 +244,6 @@ void TerminalPicture::DrawImageTile(const IndexedImage& scaled, int left, int to
   GString* printed = chafa_canvas_print(canvas, termInfo_);
   cursorColumn_ = -1;
   MoveTo(layout_.left + left, layout_.top + top, out);
-  if (way_ == TerminalWay::kKitty) out.append("\x1b_Ga=d,d=C,q=2\x1b\\");  // the old tile's image
   out.append(printed->str, printed->len);
   g_string_free(printed, TRUE);
   cursorColumn_ = -1;

@@ -1,8 +1,8 @@
 // The picture in the terminal: the raster scaled by the highest colour rule to the layout's
 // pixels, cut into tiles of whole cells, and only the tiles that changed since the last update
 // drawn again. Symbols are half blocks (two pixels a cell, upper and lower) matched by chafa, of
-// which only the cells that changed are sent; images are sent a changed tile at a time, kitty and
-// iTerm2 images through chafa, sixel images by sixel.h.
+// which only the cells that changed are sent; images are sent a changed tile at a time: iTerm2
+// images through chafa, sixel and kitty images by sixel.h and kitty.h.
 #pragma once
 
 #include <cstdint>

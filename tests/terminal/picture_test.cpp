@@ -1,11 +1,13 @@
 #include <chafa.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "display/palette.h"
+#include "host/terminal/kitty.h"
 #include "host/terminal/picture_scale.h"
 #include "host/terminal/sixel.h"
 #include "host/terminal/terminal_layout.h"
@@ -194,6 +196,63 @@ TEST(Sixel, EveryPixelInItsPaletteColourAtTheImagesOwnHeight) {
   EXPECT_EQ(SixelPercent(0xAA), 67);
   EXPECT_EQ(SixelPercent(0x55), 33);
   EXPECT_EQ(SixelPercent(0x00), 0);
+}
+
+TEST(Kitty, ChunkedCompressedRgbOfTheTileUnderItsId) {
+  // Noise, so that the data takes several chunks.
+  IndexedImage picture(200, 120);
+  std::uint32_t noise = 1;
+  for (std::uint8_t& pixel : picture.pixels) {
+    noise = noise * 1103515245u + 12345u;
+    pixel = static_cast<std::uint8_t>(noise >> 28);
+  }
+  std::string out;
+  AppendKittyImage(picture, 10, 20, 150, 90, 7, out);
+  // Every chunk an escape sequence; the first carries the keys, all but the last m=1.
+  std::string data;
+  std::size_t at = 0;
+  int chunks = 0;
+  while (at < out.size()) {
+    ASSERT_EQ(out.compare(at, 3, "\x1b_G"), 0);
+    const std::size_t end = out.find("\x1b\\", at);
+    const std::string body = out.substr(at + 3, end - at - 3);
+    const std::size_t semicolon = body.find(';');
+    const std::string keys = body.substr(0, semicolon);
+    if (chunks == 0) {
+      EXPECT_EQ(keys.substr(0, keys.find(",m=")), "a=T,f=24,o=z,s=150,v=90,i=7,C=1,q=2");
+    }
+    const bool more = keys.ends_with("m=1");
+    EXPECT_TRUE(more || keys.ends_with("m=0"));
+    EXPECT_LE(body.size() - semicolon - 1, 4096u);
+    data += body.substr(semicolon + 1);
+    ++chunks;
+    at = end + 2;
+    EXPECT_EQ(more, at < out.size());
+  }
+  EXPECT_GT(chunks, 1);
+  std::vector<unsigned char> packed;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : data) {
+    if (c == '=') break;
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    bits = bits << 6 | static_cast<std::uint32_t>(digits.find(c));
+    if ((count += 6) >= 8) {
+      count -= 8;
+      packed.push_back(static_cast<unsigned char>(bits >> count));
+    }
+  }
+  std::vector<unsigned char> rgb(150 * 90 * 3);
+  uLongf size = static_cast<uLongf>(rgb.size());
+  ASSERT_EQ(uncompress(rgb.data(), &size, packed.data(), static_cast<uLong>(packed.size())), Z_OK);
+  ASSERT_EQ(size, rgb.size());
+  for (int y = 0; y < 90; ++y) {
+    for (int x = 0; x < 150; ++x) {
+      const display::Rgb expected = display::PaletteRgb(picture.at(10 + x, 20 + y));
+      const std::size_t i = static_cast<std::size_t>(y * 150 + x) * 3;
+      ASSERT_EQ((display::Rgb{rgb[i], rgb[i + 1], rgb[i + 2]}), expected) << x << "," << y;
+    }
+  }
 }
 
 // What a terminal shows after some output: each cell's upper and lower colour (truecolour), from
