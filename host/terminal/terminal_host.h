@@ -17,9 +17,9 @@
 
 #include "display/surface.h"
 #include "host/posix/posix_host.h"
-#include "host/sdl/host_keyboard.h"
-#include "host/sdl/key_translation.h"
-#include "host/sdl/pace.h"
+#include "host/view/host_keyboard.h"
+#include "host/view/key_translation.h"
+#include "host/view/pace.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_layout.h"
 #include "host/terminal/terminal_picture.h"
