@@ -353,12 +353,10 @@ void TerminalHost::BusyPause() {
 }
 
 void TerminalHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
-  while (cancel.load(std::memory_order_acquire) == 0) {
+  // Never taken (the picture could not be shown there): the console's own wait.
+  if (!taken_) return PosixHost::WaitForKey(cancel);
+  while (cancel.load(std::memory_order_acquire) == 0 && taken_) {
     if (keyboard_.typeAhead().Take()) return;
-    if (!taken_) {
-      // Given back meanwhile and not taken again: nothing to read keys from.
-      return;
-    }
     Service(kEventWait_ms);
   }
 }

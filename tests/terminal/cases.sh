@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The terminal's edge cases: output to a pipe has no picture (line 10's report, one line on
 # standard error); a terminal too small shows a notice until it grows; a terminal that declares and
-# answers nothing gets symbols in its 16 colours after a short wait; MORVANE_DISPLAY picks it too.
+# answers nothing gets symbols in its 16 colours after a short wait; MORVANE_DISPLAY picks it too;
+# a stop and SIGTERM give the terminal back.
 source "$(dirname "$0")/lib.sh"
 
 # Standard output a pipe.
@@ -40,6 +41,30 @@ wait_until test -s "$WORK/stty.after" || fail "no end after a key"
 grep -qx 'exit=0' "$WORK/exit" || fail "$(cat "$WORK/exit")"
 tmux -L "$SOCKET" kill-server
 
+# Ctrl+Z gives the terminal back while stopped and takes it again when continued; SIGTERM ends the
+# run with the terminal as it was.
+rm -f "$WORK/exit" "$WORK/stty.before" "$WORK/stty.after"
+start_in_tmux 100 30 --terminal
+wait_until test -s "$WORK/stty.before" || fail "the pane did not start"
+sleep 1
+pid=$(pgrep -P "$(pane_flag pane_pid)")
+[ "$(pane_flag alternate_on)" = 1 ] || fail "not on the alternate screen"
+keys C-z
+stopped() { ps -o stat= -p "$pid" | grep -q "^T"; }
+wait_until stopped || fail "Ctrl+Z did not stop it"
+[ "$(pane_flag alternate_on)" = 0 ] && [ "$(pane_flag cursor_flag)" = 1 ] ||
+  fail "stopped with the terminal still taken"
+kill -CONT "$pid"
+taken() { [ "$(pane_flag alternate_on)" = 1 ]; }
+wait_until taken || fail "not taken again when continued"
+kill -TERM "$pid"
+wait_until test -s "$WORK/stty.after" || fail "no end after SIGTERM"
+grep -qx 'exit=143' "$WORK/exit" || fail "after SIGTERM: $(cat "$WORK/exit")"
+[ "$(pane_flag alternate_on)" = 0 ] && [ "$(pane_flag cursor_flag)" = 1 ] ||
+  fail "SIGTERM left the terminal taken"
+cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "SIGTERM left the settings changed"
+tmux -L "$SOCKET" kill-server
+
 # A terminal that declares nothing (no TERM, no COLORTERM) and answers nothing (a bare pseudo
 # terminal): the queries go out, and after the wait the picture comes in 16 colours.
 {
@@ -56,4 +81,4 @@ grep -qa $'\e\[97m\|\e\[107m' "$WORK/typescript" || fail "no white seed in 16 co
 ! grep -qa '38;2;\|38;5;' "$WORK/typescript" || fail "colours a bare terminal may not have"
 tail -c 60 "$WORK/typescript" | tr -d '\r' | grep -q $'\e\[?1049l\*Break\*' ||
   fail "the end: $(tail -c 120 "$WORK/typescript" | od -c | tail -8)"
-echo "terminal cases: a pipe, too small then grown, a terminal that declares nothing"
+echo "terminal cases: a pipe, too small then grown, Ctrl+Z and SIGTERM, a terminal that declares nothing"
