@@ -388,3 +388,59 @@ TEST(TerminalPicture, SymbolsFollowManyChanges) {
 
 }  // namespace
 }  // namespace morvane::host
+
+namespace morvane::host {
+namespace {
+
+// Images: a change sends the one tile it lies in again, as one image at the tile's top left cell.
+TEST(TerminalPicture, ImagesSendOnlyTheTileThatChanged) {
+  struct Case {
+    TerminalWay way;
+    std::string_view image;  // how each image begins
+  };
+  for (const Case c :
+       {Case{TerminalWay::kSixel, "\x1bP0;1;0q"}, Case{TerminalWay::kKitty, "\x1b_Ga=T"},
+        Case{TerminalWay::kIterm2, "\x1b]1337;File="}}) {
+    ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+    TerminalPicture picture(c.way, SymbolColours::kTrueColour, info);
+    chafa_term_info_unref(info);
+    const PictureLayout layout = ComputeTerminalLayout({120, 40, 6, 13}, c.way);
+    picture.SetLayout(layout);
+    IndexedImage screen = Screen();
+    std::string out;
+    picture.Update(screen, out);
+    const auto count = [&](const std::string& text) {
+      std::size_t n = 0;
+      for (std::size_t at = text.find(c.image); at != std::string::npos;
+           at = text.find(c.image, at + 1)) {
+        ++n;
+      }
+      return n;
+    };
+    const std::size_t tiles =
+        static_cast<std::size_t>((layout.columns + TerminalPicture::kImageTileColumns - 1) /
+                                 TerminalPicture::kImageTileColumns) *
+        static_cast<std::size_t>((layout.rows + TerminalPicture::kImageTileRows - 1) /
+                                 TerminalPicture::kImageTileRows);
+    EXPECT_EQ(count(out), tiles) << TerminalWayName(c.way);
+
+    // The seed point at raster (199, 175): in the tile of its scaled pixel.
+    screen.at(199, 175) = 15;
+    out.clear();
+    picture.Update(screen, out);
+    EXPECT_EQ(count(out), 1u) << TerminalWayName(c.way);
+    const int cellColumn = layout.left + 199 * layout.width / 640 / layout.cellWidth;
+    const int cellRow = layout.top + 175 * layout.height / 350 / layout.cellHeight;
+    const int tileColumn =
+        cellColumn - layout.left - (cellColumn - layout.left) % TerminalPicture::kImageTileColumns;
+    const int tileRow =
+        cellRow - layout.top - (cellRow - layout.top) % TerminalPicture::kImageTileRows;
+    const std::string move = "\x1b[" + std::to_string(layout.top + tileRow + 1) + ";" +
+                             std::to_string(layout.left + tileColumn + 1) + "H";
+    EXPECT_EQ(out.substr(0, move.size() + c.image.size()), move + std::string(c.image))
+        << TerminalWayName(c.way);
+  }
+}
+
+}  // namespace
+}  // namespace morvane::host
