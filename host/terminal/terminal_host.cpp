@@ -158,7 +158,8 @@ void TerminalHost::GiveBackTerminal() {
   taken_ = false;
   if (way_ == TerminalWay::kKitty) Write(kDeleteKittyImages);
   Write(kLeaveScreen);
-  tcsetattr(options_.inputFd, TCSADRAIN, &saved_);
+  // Unread input goes: a late answer to the queries must not reach the shell.
+  tcsetattr(options_.inputFd, TCSAFLUSH, &saved_);
   sigaction(SIGTSTP, &gSavedStop, nullptr);
   sigaction(SIGWINCH, &gSavedResize, nullptr);
 }
