@@ -17,12 +17,12 @@
 
 #include "display/surface.h"
 #include "host/posix/posix_host.h"
-#include "host/view/host_keyboard.h"
-#include "host/view/key_translation.h"
-#include "host/view/pace.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_layout.h"
 #include "host/terminal/terminal_picture.h"
+#include "host/view/host_keyboard.h"
+#include "host/view/key_translation.h"
+#include "host/view/pace.h"
 
 namespace morvane::host {
 
