@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The site as a web host serves it: a plain static server (python's http.server) on the
 unpacked folder, and the page in headless chromium: it runs, the seed point is white, the walk
-moves, and the favicon and the window's picture are there."""
+moves, and the favicon it names and the window's picture are there."""
 import os
 import subprocess
 import sys
@@ -31,6 +31,8 @@ def main():
         browser.call("Page.navigate", {"url": url})
         browser.wait_for("document.body && document.body.dataset.state === 'running'",
                          what="the run")
+        icon = browser.evaluate("document.querySelector('link[rel=icon]').href")
+        assert icon == url + "favicon.png", icon
         browser.evaluate(HELPERS + f"window.PALETTE = {PALETTE}; true")
         # A 4:3 picture of 1280 x 960, where a raster pixel's centre keeps its colour.
         nav = browser.evaluate("document.querySelector('nav').offsetHeight")
