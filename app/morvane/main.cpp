@@ -23,10 +23,9 @@ constexpr int kUsageExit = 2;
 constexpr const char* kHelp =
     "Usage: morvane [--terminal[=WAY] | --help | --version]\n"
     "\n"
-    "Shows the random walk in a window, or with --terminal in the terminal. Walkers leave a circle "
-    "of radius 100 around a white\n"
-    "seed point, step in eight directions with a yellow head and a fading trail, and are wiped\n"
-    "out when they leave the circle.\n"
+    "Shows the random walk in a window, or with --terminal in the terminal. Walkers leave a\n"
+    "circle of radius 100 around a white seed point, step in eight directions with a yellow\n"
+    "head and a fading trail, and are wiped out when they leave the circle.\n"
     "\n"
     "Keys in the window, the program's:\n"
     "  Ctrl+Pause or Ctrl+Scroll Lock   break: end the run (Ctrl+F9 on keyboards without them)\n"
@@ -104,48 +103,44 @@ int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool terminal = false;
-  std::optional<morvane::host::TerminalWay> way;
-  if (const char* display = std::getenv("MORVANE_DISPLAY"); display != nullptr && *display != 0) {
-    if (std::strcmp(display, "terminal") == 0) {
-      terminal = true;
-    } else if (std::strcmp(display, "window") != 0) {
-      std::fprintf(stderr, "morvane: MORVANE_DISPLAY is '%s'; it is window or terminal\n", display);
-      return kUsageExit;
-    }
+  if (argc > 2) {
+    std::fprintf(stderr, "morvane: one argument at most, not %d (see morvane --help)\n", argc - 1);
+    return kUsageExit;
   }
-  if (argc == 2 && std::string_view(argv[1]).starts_with("--terminal")) {
-    const std::string_view option(argv[1]);
-    if (option == "--terminal") {
-      terminal = true;
-    } else if (option.starts_with("--terminal=") &&
-               (way = morvane::host::ParseTerminalWay(option.substr(11)))) {
-      terminal = true;
-    } else {
+  if (argc == 2) {
+    const std::string_view argument(argv[1]);
+    if (argument == "--help") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (argument == "--version") {
+      std::printf("morvane %s\n", MORVANE_VERSION);
+      return 0;
+    }
+    if (argument == "--terminal") return Terminal(std::nullopt);
+    if (argument.starts_with("--terminal=")) {
+      const std::optional<morvane::host::TerminalWay> way =
+          morvane::host::ParseTerminalWay(argument.substr(std::string_view("--terminal=").size()));
+      if (way) return Terminal(way);
       std::fprintf(stderr,
                    "morvane: unknown argument '%s'; the terminal's ways are symbols, sixel, kitty "
                    "and iterm2 (see morvane --help)\n",
                    argv[1]);
       return kUsageExit;
     }
-    return Terminal(way);
-  }
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("morvane %s\n", MORVANE_VERSION);
-      return 0;
-    }
     std::fprintf(stderr,
-                 "morvane: unknown argument '%s'; it takes --terminal or none (see morvane "
-                 "--help)\n",
+                 "morvane: unknown argument '%s'; it takes --terminal[=WAY], --help, --version or "
+                 "none (see morvane --help)\n",
                  argv[1]);
     return kUsageExit;
   }
-  if (terminal) return Terminal(way);
+  if (const char* display = std::getenv("MORVANE_DISPLAY"); display != nullptr && *display != 0) {
+    if (std::strcmp(display, "terminal") == 0) return Terminal(std::nullopt);
+    if (std::strcmp(display, "window") != 0) {
+      std::fprintf(stderr, "morvane: MORVANE_DISPLAY is '%s'; it is window or terminal\n", display);
+      return kUsageExit;
+    }
+  }
   morvane::host::KeepTerminalForDisplayLoss();
   morvane::host::SdlWindow window;
   morvane::display::Surface surface(window);
