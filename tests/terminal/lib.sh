@@ -7,11 +7,11 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
 SOCKET="morvane-terminal-$$"
 XVFB_PID=
-XTERM_PID=
+TERMINAL_PID=
 
 cleanup() {
   tmux -L "$SOCKET" kill-server 2>/dev/null || true
-  if [ -n "$XTERM_PID" ]; then kill "$XTERM_PID" 2>/dev/null || true; fi
+  if [ -n "$TERMINAL_PID" ]; then kill "$TERMINAL_PID" 2>/dev/null || true; fi
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
   rm -rf "$WORK"
 }

@@ -6,9 +6,10 @@ picture in whole cells, centred.
 
   picture_check.py pane RASTER.rgb PANE.txt COLUMNS ROWS
       PANE.txt is `tmux capture-pane -e -p`: half blocks in truecolour, two pixels a cell.
-  picture_check.py sixel RASTER.rgb CAPTURE.rgb WIDTH HEIGHT COLUMNS ROWS CELL_W CELL_H
-      CAPTURE.rgb is the terminal window's pixels (WIDTH x HEIGHT, no border); sixel colours are
-      percentages, so 0x55 and 0xAA arrive as 84 and 171 in xterm.
+  picture_check.py COLOURS RASTER.rgb CAPTURE.rgb WIDTH HEIGHT COLUMNS ROWS CELL_W CELL_H
+      CAPTURE.rgb is the terminal window's pixels (WIDTH x HEIGHT, no border); COLOURS is exact
+      (kitty images) or sixel: sixel colours are percentages, so 0x55 and 0xAA arrive as 84 and
+      171 in xterm.
 
 RASTER.rgb is the 640 x 350 screenshot as 8-bit RGB (convert shot.png -depth 8 rgb:-)."""
 import re
@@ -124,7 +125,7 @@ def sixel_shown(rgb):
     return tuple((round(v * 100 / 255) * 255 + 50) // 100 for v in rgb)
 
 
-def check_sixel(raster_path, capture_path, width, height, columns, rows, cell_w, cell_h):
+def check_image(shown, raster_path, capture_path, width, height, columns, rows, cell_w, cell_h):
     raster = read_raster(raster_path)
     data = open(capture_path, 'rb').read()
     assert len(data) == width * height * 3, 'capture size'
@@ -139,7 +140,7 @@ def check_sixel(raster_path, capture_path, width, height, columns, rows, cell_w,
             index = picture[y][x]
             X, Y = left * cell_w + x, top * cell_h + y
             got = tuple(data[(Y * width + X) * 3:(Y * width + X) * 3 + 3])
-            expected = sixel_shown(PALETTE[index])
+            expected = shown(PALETTE[index])
             if index != 0:
                 lit += 1
             if index == 15 and got == (255, 255, 255):
@@ -157,8 +158,9 @@ def main():
         for line in wrong[:20]:
             print(line)
         sys.exit(0 if not wrong and seed and lit > len(seed) else 1)
-    if sys.argv[1] == 'sixel':
-        wrong, lit, seed = check_sixel(sys.argv[2], sys.argv[3], *map(int, sys.argv[4:10]))
+    if sys.argv[1] in ('sixel', 'exact'):
+        shown = sixel_shown if sys.argv[1] == 'sixel' else (lambda rgb: rgb)
+        wrong, lit, seed = check_image(shown, sys.argv[2], sys.argv[3], *map(int, sys.argv[4:10]))
         print(f'{lit} lit pixels, {seed} seed pixels in white, {len(wrong)} wrong')
         for line in wrong:
             print(line)
