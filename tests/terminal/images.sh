@@ -18,28 +18,36 @@ env HOME='$WORK' XDG_CONFIG_HOME='$WORK/config' '$MORVANE' --terminal 2>'$WORK/e
 echo "exit=\$?" >'$WORK/exit'
 sleep 60
 SCRIPT
+start_terminal() {
+  case $terminal in
+    xterm)
+      xterm -b 0 -bg black -fg grey -ti vt340 -xrm 'XTerm*numColorRegisters: 256' \
+        -xrm 'XTerm*allowSendEvents: true' -geometry 120x40+0+0 -e bash "$WORK/inside.sh" \
+        2>"$WORK/terminal.log" &
+      ;;
+    kitty)
+      kitty --config NONE -o window_padding_width=0 -o placement_strategy=top-left \
+        -o background=#000000 -o remember_window_size=no -o initial_window_width=720 \
+        -o initial_window_height=520 bash "$WORK/inside.sh" >"$WORK/terminal.log" 2>&1 &
+      ;;
+  esac
+  TERMINAL_PID=$!
+  WID=
+  for _ in $(seq 150); do
+    WID=$(xdotool search --pid "$TERMINAL_PID" 2>/dev/null | head -1 || true)
+    [ -n "$WID" ] && return 0
+    kill -0 "$TERMINAL_PID" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
 case $terminal in
-  xterm)
-    colours=sixel
-    xterm -b 0 -bg black -fg grey -ti vt340 -xrm 'XTerm*numColorRegisters: 256' \
-      -xrm 'XTerm*allowSendEvents: true' -geometry 120x40+0+0 -e bash "$WORK/inside.sh" \
-      2>"$WORK/terminal.log" &
-    ;;
-  kitty)
-    colours=exact
-    kitty --config NONE -o window_padding_width=0 -o placement_strategy=top-left -o background=#000000 \
-      -o remember_window_size=no -o initial_window_width=720 -o initial_window_height=520 \
-      bash "$WORK/inside.sh" >"$WORK/terminal.log" 2>&1 &
-    ;;
+  xterm) colours=sixel ;;
+  kitty) colours=exact ;;
   *) fail "unknown terminal $terminal" ;;
 esac
-TERMINAL_PID=$!
-WID=
-for _ in $(seq 150); do
-  WID=$(xdotool search --pid "$TERMINAL_PID" 2>/dev/null | head -1 || true)
-  [ -n "$WID" ] && break
-  sleep 0.1
-done
+# Now and then a terminal fails to reach a server that has just started: once more then.
+start_terminal
+if [ -z "$WID" ] && ! kill -0 "$TERMINAL_PID" 2>/dev/null; then start_terminal; fi
 [ -n "$WID" ] || fail "no $terminal window: $(cat "$WORK/terminal.log")"
 wait_until test -s "$WORK/size" || fail "nothing ran in $terminal"
 sleep 3
