@@ -78,8 +78,10 @@ void SleepMs(long milliseconds) {
 TerminalHost::TerminalHost(TerminalHostOptions options)
     : PosixHost(PosixHostOptions{false, options.inputFd, options.outputFd}), options_(options) {}
 
+// A run that ended without the display restore (a lower-level failure) still gives the terminal
+// back, and what it wrote.
 TerminalHost::~TerminalHost() {
-  GiveBackTerminal();
+  RestoreDisplay();
 }
 
 bool TerminalHost::Open() {
