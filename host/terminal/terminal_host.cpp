@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "display/text_grid.h"
 #include "host/image/indexed_image.h"
 #include "host/sdl/screenshot.h"
 #include "host/terminal/kitty.h"
@@ -228,6 +229,7 @@ void TerminalHost::Present() {
   if (!pictureStale_ && changes == shownChanges_) return;
   shownChanges_ = changes;
   pictureStale_ = false;
+  picture_->SetText(text_);
   std::string out;
   picture_->Update(RasterImage(surface_->raster()), out);
   Write(out);
@@ -367,6 +369,18 @@ void TerminalHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
 void TerminalHost::ConsoleOut(char c) {
   if (taken_) {
     consoleText_.push_back(c);
+    // Where the frame draws it next: at the text cursor.
+    if (surface_ != nullptr && surface_->state().mode == display::kGraphicsMode && c >= ' ' &&
+        c < 0x7F) {
+      const display::SurfaceState& state = surface_->state();
+      const TerminalPicture::TextCharacter character{(state.cursorColumn - 1) * display::kCellWidth,
+                                                     (state.cursorRow - 1) * state.cellHeight,
+                                                     display::kCellWidth, state.cellHeight, c};
+      std::erase_if(text_, [&](const TerminalPicture::TextCharacter& other) {
+        return other.left == character.left && other.top == character.top;
+      });
+      text_.push_back(character);
+    }
     return;
   }
   PosixHost::ConsoleOut(c);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <termios.h>
 
@@ -87,6 +88,7 @@ class TerminalHost final : public PosixHost, public display::Screen {
   bool pictureStale_ = true;
   Clock::time_point nextPresent_{};
   std::string consoleText_;
+  std::vector<TerminalPicture::TextCharacter> text_;  // the report's characters on the screen
 
   TerminalKeyReader reader_;
   KeyTranslator translator_;

@@ -3,9 +3,11 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "display/palette.h"
+#include "display/text_grid.h"
 #include "host/terminal/kitty.h"
 #include "host/terminal/picture_scale.h"
 #include "host/terminal/sixel.h"
@@ -17,6 +19,8 @@ constexpr gunichar kUpperHalf = 0x2580;
 constexpr gunichar kLowerHalf = 0x2584;
 constexpr gunichar kFullBlock = 0x2588;
 constexpr std::string_view kUpperHalfUtf8 = "\xe2\x96\x80";
+// A cell that shows a report character, with the character as its other half.
+constexpr std::int32_t kTextMark = INT32_MIN;
 // Chafa's symbols are matched on cells of 8 x 8 pixels.
 constexpr int kSymbolCellPixels = 8;
 
@@ -90,7 +94,64 @@ void TerminalPicture::SetLayout(const PictureLayout& layout) {
   const int tileRows = symbols ? kSymbolTileRows : kImageTileRows;
   tileColumns_ = (layout.columns + tileColumns - 1) / tileColumns;
   tileRows_ = (layout.rows + tileRows - 1) / tileRows;
+  PlaceText();
   Invalidate();
+}
+
+void TerminalPicture::SetText(const std::vector<TextCharacter>& text) {
+  if (text == text_) return;
+  text_ = text;
+  PlaceText();
+  shown_ = IndexedImage();  // every tile looked at again; only the cells that changed go out
+}
+
+// Each line of the report stands whole from the picture cell under its first glyph's middle (a
+// third of the way down, where the letters' bodies start, so that a line of glyphs two picture
+// rows high takes the upper one): the
+// glyphs cover more cells than there are characters, and spread out over them the words would
+// fall apart. The other cells under the glyphs are blank.
+void TerminalPicture::PlaceText() {
+  textCells_.assign(
+      static_cast<std::size_t>(layout_.columns) * static_cast<std::size_t>(layout_.rows), '\0');
+  if (way_ != TerminalWay::kSymbols || !layout_.fits) return;
+  const auto cellAt = [&](int x, int y) -> char* {
+    if (x < 0 || x >= 640 || y < 0 || y >= 350) return nullptr;
+    const int column = x * layout_.width / 640 / layout_.cellWidth;
+    const int row = y * layout_.height / 350 / layout_.cellHeight;
+    return &textCells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(layout_.columns) +
+                       static_cast<std::size_t>(column)];
+  };
+  for (const TextCharacter& c : text_) {
+    for (int y = c.top; y < c.top + c.height; ++y) {
+      for (int x = c.left; x < c.left + c.width; ++x) {
+        if (char* cell = cellAt(x, y)) *cell = ' ';
+      }
+    }
+  }
+  std::vector<TextCharacter> text = text_;
+  std::sort(text.begin(), text.end(), [](const TextCharacter& a, const TextCharacter& b) {
+    return a.top != b.top ? a.top < b.top : a.left < b.left;
+  });
+  for (std::size_t i = 0; i < text.size();) {
+    // A run of characters side by side in one text row.
+    std::size_t end = i + 1;
+    while (end < text.size() && text[end].top == text[i].top &&
+           text[end].left == text[end - 1].left + text[end - 1].width) {
+      ++end;
+    }
+    char* first = cellAt(text[i].left + text[i].width / 2, text[i].top + text[i].height / 3);
+    if (first != nullptr) {
+      const std::size_t rowEnd = static_cast<std::size_t>(first - textCells_.data()) /
+                                     static_cast<std::size_t>(layout_.columns) *
+                                     static_cast<std::size_t>(layout_.columns) +
+                                 static_cast<std::size_t>(layout_.columns);
+      for (std::size_t k = i; k < end; ++k) {
+        const std::size_t at = static_cast<std::size_t>(first - textCells_.data()) + (k - i);
+        if (at < rowEnd) textCells_[at] = text[k].character;
+      }
+    }
+    i = end;
+  }
 }
 
 void TerminalPicture::Invalidate() {
@@ -191,13 +252,25 @@ void TerminalPicture::DrawSymbolTile(const IndexedImage& scaled, int left, int t
       if (symbol == kLowerHalf) cell = {background, foreground};
       if (symbol == kFullBlock) cell = {foreground, foreground};
       if (symbol == ' ') cell = {background, background};
-      HalfCell& shown = shownCells_[static_cast<std::size_t>(top + row) *
-                                        static_cast<std::size_t>(layout_.columns) +
-                                    static_cast<std::size_t>(left + column)];
+      const std::size_t index =
+          static_cast<std::size_t>(top + row) * static_cast<std::size_t>(layout_.columns) +
+          static_cast<std::size_t>(left + column);
+      const char text = textCells_[index];
+      if (text != '\0') cell = {kTextMark, text};
+      HalfCell& shown = shownCells_[index];
       if (cell == shown) continue;
       shown = cell;
       MoveTo(layout_.left + left + column, layout_.top + top + row, out);
-      if (cell.top == cell.bottom) {
+      if (cell.top == kTextMark) {
+        // The report's grey on black: 7 and 0 of the 16 colours, 248 and 16 of the 256.
+        const display::Rgb grey = display::PaletteRgb(display::kTextColour);
+        const std::int32_t packed = grey.r << 16 | grey.g << 8 | grey.b;
+        const bool sixteen = colours_ == SymbolColours::k16;
+        const bool indexed = colours_ == SymbolColours::k256;
+        SetColour(sixteen ? 7 : indexed ? 248 : packed, false, out);
+        SetColour(sixteen ? 0 : indexed ? 16 : 0x000000, true, out);
+        out.push_back(static_cast<char>(cell.bottom));
+      } else if (cell.top == cell.bottom) {
         SetColour(cell.top, true, out);
         out.push_back(' ');
       } else {

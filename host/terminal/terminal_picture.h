@@ -35,6 +35,20 @@ class TerminalPicture {
   TerminalPicture(const TerminalPicture&) = delete;
   TerminalPicture& operator=(const TerminalPicture&) = delete;
 
+  // A character of the report text where the picture is symbols, by the raster pixels of its
+  // cell: at two pixels a cell the console font's glyphs would be blocks, so the characters stand
+  // in the picture's cells instead, in the report's grey on black.
+  struct TextCharacter {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    char character = ' ';
+    friend bool operator==(const TextCharacter&, const TextCharacter&) = default;
+  };
+  // The characters now on the screen; images show them in the raster's own glyphs.
+  void SetText(const std::vector<TextCharacter>& text);
+
   // A new place and size: the next update draws everything.
   void SetLayout(const PictureLayout& layout);
   // The terminal lost what it showed (cleared, resized): the next update draws everything.
@@ -73,6 +87,9 @@ class TerminalPicture {
   int tileRows_ = 1;
   IndexedImage shown_;  // the scaled picture last sent; empty when the terminal shows nothing
   std::vector<HalfCell> shownCells_;
+  std::vector<TextCharacter> text_;
+  std::vector<char> textCells_;  // a character a picture cell, 0 for none
+  void PlaceText();
   std::vector<std::uint8_t> rgba_;
   // Where the terminal's cursor stands and its colours, while updating; -1 when unknown.
   int cursorColumn_ = -1;

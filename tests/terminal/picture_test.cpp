@@ -259,6 +259,7 @@ TEST(Kitty, ChunkedCompressedRgbOfTheTileUnderItsId) {
 // cursor moves, colours and the half blocks and blanks the picture writes.
 struct Shown {
   std::map<std::pair<int, int>, std::pair<int, int>> cells;  // (column, row) -> (top, bottom)
+  std::map<std::pair<int, int>, char> characters;            // other characters, by cell
   int moves = 0;
 };
 
@@ -292,8 +293,8 @@ void Play(const std::string& out, Shown& shown) {
       shown.cells[{column++, row}] = {fg, bg};
       i += 3;
     } else {
-      EXPECT_EQ(out[i], ' ');
-      shown.cells[{column++, row}] = {bg, bg};
+      if (out[i] != ' ') shown.characters[{column, row}] = out[i];
+      shown.cells[{column++, row}] = {out[i] == ' ' ? bg : fg, bg};
       ++i;
     }
   }
@@ -345,6 +346,56 @@ TEST(TerminalPicture, SymbolsShowTheScaledPictureThenOnlyTheCellsThatChange) {
   const int cellRow = layout.top + 100 * layout.height / 350 / 2;
   EXPECT_EQ(changed.cells.begin()->first, std::make_pair(cellColumn, cellRow));
   EXPECT_LT(out.size(), 60u);
+}
+
+// The report's lines in symbols: each whole from the cell under its first glyph, in grey on black,
+// the other cells under its glyphs blank; gone again when the text goes.
+TEST(TerminalPicture, SymbolsWriteTheReportAsCharacters) {
+  ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  TerminalPicture picture(TerminalWay::kSymbols, SymbolColours::kTrueColour, info);
+  chafa_term_info_unref(info);
+  const PictureLayout layout = ComputeTerminalLayout({160, 50, 0, 0}, TerminalWay::kSymbols);
+  picture.SetLayout(layout);
+  IndexedImage screen = Screen();
+  for (int y = 0; y < 28; ++y) {
+    for (int x = 0; x < 56; ++x) screen.at(x, y) = (x + y) % 3 == 0 ? 7 : 0;  // glyph pixels
+  }
+  screen.at(100, 3) = 14;  // a walker beside the text
+  std::vector<TerminalPicture::TextCharacter> text;
+  for (int i = 0; i < 7; ++i) text.push_back({i * 8, 0, 8, 14, "*Break*"[i]});
+  text.push_back({0, 14, 8, 14, 'H'});
+  text.push_back({8, 14, 8, 14, 'i'});
+  picture.SetText(text);
+  std::string out;
+  picture.Update(screen, out);
+  Shown shown;
+  Play(out, shown);
+  const int grey = Packed(7);
+  std::string first;
+  std::string second;
+  for (int column = 0; column < 7; ++column) {
+    first += shown.characters[{layout.left + column, layout.top}];
+    EXPECT_EQ(shown.cells.at({layout.left + column, layout.top}).first, grey);
+    EXPECT_EQ(shown.cells.at({layout.left + column, layout.top}).second, 0);
+  }
+  for (int column = 0; column < 2; ++column) {
+    second += shown.characters[{layout.left + column, layout.top + 2}];
+  }
+  EXPECT_EQ(first, "*Break*");
+  EXPECT_EQ(second, "Hi");
+  // Under the glyphs and beyond the characters: blank; beyond the glyphs: the picture.
+  const int glyphsEnd = 56 * layout.width / 640;
+  for (int column = 7; column < glyphsEnd; ++column) {
+    EXPECT_EQ(shown.cells.at({layout.left + column, layout.top}), std::make_pair(0, 0)) << column;
+  }
+  // Raster row 3 falls in the picture's second pixel row: the lower half of the first cell row.
+  EXPECT_EQ(shown.cells.at({layout.left + 100 * layout.width / 640, layout.top}).second,
+            Packed(14));
+
+  picture.SetText({});
+  picture.Update(screen, out);
+  Play(out, shown);
+  EXPECT_EQ(shown.cells.at({layout.left, layout.top}).first, Packed(7));  // the glyph pixels again
 }
 
 // Walker-like changes, frame after frame on the same canvases: what the terminal shows stays the

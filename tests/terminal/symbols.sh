@@ -24,14 +24,16 @@ python3 "$HERE/picture_check.py" pane "$WORK/raster.rgb" "$WORK/pane.txt" 160 50
 keys C-c
 sleep 0.3
 keys C-c
-# The report and the prompt in light grey over the picture's top rows.
-prompt=0
-for _ in $(seq 50); do
-  prompt=$(pane | head -4 | { grep -o '38;2;170;170;170m\|48;2;170;170;170m' || true; } | wc -l)
-  [ "$prompt" -gt 10 ] && break
-  sleep 0.1
-done
-[ "$prompt" -gt 10 ] || fail "no report text on the picture"
+# The report and the prompt as characters in light grey over the picture's top rows, from its
+# left edge (column 14 of the pane).
+prompt_shown() {
+  local top
+  top=$(tmux -L "$SOCKET" capture-pane -p -t main | head -4)
+  grep -q '^             \*Break\*' <<<"$top" &&
+    grep -q '^             Hit any key to return to system' <<<"$top"
+}
+wait_until prompt_shown || fail "no report on the picture: $(pane | head -4)"
+pane | head -1 | grep -q '38;2;170;170;170m.*\*Break\*' || fail "the report is not grey: $(pane | head -1)"
 [ ! -e "$WORK/exit" ] || fail "ended without waiting for a key"
 sleep 0.5  # keys typed before the wait begins are discarded
 keys a
