@@ -82,6 +82,12 @@ capture() {
   convert "$WORK/$name.png" -depth 8 txt:- | awk 'NR > 1 { sub(":", "", $1); print $1, $3 }' >"$WORK/$name.txt"
 }
 
+# A digest of the window's raw capture, for telling whether the picture changed: far quicker than
+# converting the capture to pixels.
+capture_digest() {
+  xwd -id "$WID" -silent | sha256sum | cut -d' ' -f1
+}
+
 # Runs the command until it succeeds, for up to 10 seconds; fails (status 1) if it never does.
 wait_until() {
   for _ in $(seq 100); do
@@ -145,11 +151,11 @@ expect_break_report() {
 # Two captures a second apart are the same; under load the key may take a moment to arrive, so a
 # few tries are allowed (a walk that is not held changes the picture in every one).
 expect_held() {
+  local first
   for _ in 1 2 3 4 5; do
-    capture held1
+    first=$(capture_digest)
     sleep 1
-    capture held2
-    cmp -s "$WORK/held1.txt" "$WORK/held2.txt" && return 0
+    [ "$(capture_digest)" = "$first" ] && return 0
   done
   fail "the picture changed: $*"
 }
@@ -157,11 +163,11 @@ expect_held() {
 # The picture changes within half a second; a walker that is not drawn (beyond the left or bottom
 # edge) can keep it still that long, so a few tries are allowed.
 expect_moving() {
+  local first
   for _ in 1 2 3; do
-    capture moving1
+    first=$(capture_digest)
     sleep 0.5
-    capture moving2
-    cmp -s "$WORK/moving1.txt" "$WORK/moving2.txt" || return 0
+    [ "$(capture_digest)" = "$first" ] || return 0
   done
   fail "the picture stood still: $*"
 }
