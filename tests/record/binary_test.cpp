@@ -102,6 +102,13 @@ TEST_F(RecordBinary, HelpGoesToStandardOutput) {
   EXPECT_EQ(o.err, "");
 }
 
+TEST_F(RecordBinary, VersionIsTheProjects) {
+  const Outcome o = Run("--version");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.out, std::string("morvane-record ") + MORVANE_VERSION + "\n");
+  EXPECT_EQ(o.err, "");
+}
+
 // Each key of a real --stats file has its entry in the help's list of fields, and each key of an
 // object in it is named, quoted, in its parent's entry; no entry is left over.
 TEST_F(RecordBinary, HelpExplainsEveryStatsField) {
