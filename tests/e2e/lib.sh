@@ -82,10 +82,17 @@ capture() {
   convert "$WORK/$name.png" -depth 8 txt:- | awk 'NR > 1 { sub(":", "", $1); print $1, $3 }' >"$WORK/$name.txt"
 }
 
-# A digest of the window's raw capture, for telling whether the picture changed: far quicker than
-# converting the capture to pixels.
+# A digest of the pixels of the window's raw capture, for telling whether the picture changed: far
+# quicker than converting the capture. The header (with the window's title and place, big-endian)
+# and the colour map before the pixels are left out.
 capture_digest() {
-  xwd -id "$WID" -silent | sha256sum | cut -d' ' -f1
+  xwd -id "$WID" -silent >"$WORK/capture.xwd"
+  local -a h
+  # shellcheck disable=SC2207 # the bytes as words
+  h=($(od -An -v -tu1 -N80 "$WORK/capture.xwd"))
+  local header=$(((h[0] << 24) | (h[1] << 16) | (h[2] << 8) | h[3]))
+  local colours=$(((h[76] << 24) | (h[77] << 16) | (h[78] << 8) | h[79]))
+  tail -c +$((header + 12 * colours + 1)) "$WORK/capture.xwd" | sha256sum | cut -d' ' -f1
 }
 
 # Runs the command until it succeeds, for up to 10 seconds; fails (status 1) if it never does.
