@@ -24,13 +24,14 @@ fail() {
 source "$(dirname "${BASH_SOURCE[0]}")/../xvfb.sh"
 
 start_wm() {
-  openbox >/dev/null 2>&1 &
+  openbox >"$WORK/wm.log" 2>&1 &
   WM_PID=$!
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then return 0; fi
+    kill -0 "$WM_PID" 2>/dev/null || fail "the window manager ended: $(cat "$WORK/wm.log")"
     sleep 0.1
   done
-  fail "the window manager did not start"
+  fail "the window manager did not start in 60 s: $(cat "$WORK/wm.log")"
 }
 
 # Closes the window through the window manager, as its close button does. A loaded machine can
