@@ -67,14 +67,22 @@ tmux -L "$SOCKET" kill-server
 
 # A terminal that declares nothing (no TERM, no COLORTERM) and answers nothing (a bare pseudo
 # terminal): the queries go out, and after the wait the picture comes in 16 colours.
-{
-  sleep 2
-  printf '\003'
-  sleep 1
-  printf 'a'
-  sleep 1
-} | env -u TERM -u COLORTERM script -q -e -c "stty rows 50 cols 160; '$MORVANE' --terminal" \
-  /dev/null >"$WORK/typescript" || fail "under script: exit code $?"
+mkfifo "$WORK/keys"
+env -u TERM -u COLORTERM script -q -e -c "stty rows 50 cols 160; '$MORVANE' --terminal" /dev/null \
+  <"$WORK/keys" >"$WORK/typescript" &
+script_pid=$!
+exec 4>"$WORK/keys"
+typescript_has() { grep -qaF -- "$1" "$WORK/typescript"; }
+wait_until typescript_has $'\e[?1049h' || fail "no alternate screen: $(od -c "$WORK/typescript" | head)"
+sleep 0.5
+printf '\003' >&4
+wait_until typescript_has '*Break*' || fail "no report on the picture"
+sleep 0.5  # keys typed before the wait begins are discarded
+printf 'a' >&4
+code=0
+wait "$script_pid" || code=$?
+exec 4>&-
+[ "$code" = 0 ] || fail "under script: exit code $code"
 grep -qa $'\e\[c' "$WORK/typescript" || fail "no queries sent"
 grep -qa $'\e\[?1049h' "$WORK/typescript" || fail "no alternate screen"
 grep -qa $'\e\[97m\|\e\[107m' "$WORK/typescript" || fail "no white seed in 16 colours"

@@ -68,8 +68,10 @@ python3 "$HERE/picture_check.py" "$colours" "$WORK/raster.rgb" "$WORK/capture.rg
   "$height" "$columns" "$rows" "$cell_width" "$cell_height" ||
   fail "the $terminal window is not the raster scaled"
 
+# The break key ends the pause; once the walk moves again, the second one ends the run.
 xkey ctrl+c
-sleep 0.3
+moved() { ! import -window "$WID" -depth 8 rgb:- | cmp -s - "$WORK/capture.rgb"; }
+wait_until moved || fail "the walk did not go on after the pause"
 xkey ctrl+c
 sleep 1
 [ ! -e "$WORK/exit" ] || fail "ended without waiting for a key"

@@ -20,9 +20,10 @@ screenshot_raster
 python3 "$HERE/picture_check.py" pane "$WORK/raster.rgb" "$WORK/pane.txt" 160 50 ||
   fail "the pane is not the raster scaled"
 
-# The break key ends the pause, the second one the run.
+# The break key ends the pause; once the walk moves again, the second one ends the run.
 keys C-c
-sleep 0.3
+moved() { ! pane | cmp -s - "$WORK/pane.txt"; }
+wait_until moved || fail "the walk did not go on after the pause"
 keys C-c
 # The report and the prompt as characters in light grey over the picture's top rows, from its
 # left edge (column 14 of the pane).
