@@ -58,6 +58,8 @@ std::string EnvironmentValue(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// Raw input: no line editing, no echo, no signals from keys (Ctrl+C is the break key, Ctrl+Z the
+// host's suspend), no flow control, reads that never wait; the output's processing as it was.
 termios RawSettings(const termios& cooked) {
   termios raw = cooked;
   raw.c_iflag &=

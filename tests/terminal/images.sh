@@ -51,6 +51,9 @@ if [ -z "$WID" ] && ! kill -0 "$TERMINAL_PID" 2>/dev/null; then start_terminal; 
 [ -n "$WID" ] || fail "no $terminal window: $(cat "$WORK/terminal.log")"
 wait_until test -s "$WORK/size" || fail "nothing ran in $terminal"
 sleep 3
+# A terminal may replace its first window once its renderer is up: the one now shown.
+WID=$(xdotool search --onlyvisible --pid "$TERMINAL_PID" 2>/dev/null | tail -1 || true)
+[ -n "$WID" ] || fail "no $terminal window shown"
 xkey() { xdotool key --window "$WID" "$@" 2>/dev/null; }
 
 xkey ctrl+F10
@@ -58,10 +61,10 @@ sleep 0.5
 xkey ctrl+F5
 wait_until shot_taken || fail "no screenshot after Ctrl+F5: $(cat "$WORK/err")"
 sleep 0.5
-geometry=$(xwininfo -id "$WID")
+geometry=$(xwininfo -id "$WID") || fail "the $terminal window went away"
 width=$(awk '/Width:/ { print $2 }' <<<"$geometry")
 height=$(awk '/Height:/ { print $2 }' <<<"$geometry")
-read -r rows columns cell_width cell_height <"$WORK/size"
+read -r rows columns cell_width cell_height <"$WORK/size" || fail "size: $(cat "$WORK/size")"
 import -window "$WID" -depth 8 "rgb:$WORK/capture.rgb"
 screenshot_raster
 python3 "$HERE/picture_check.py" "$colours" "$WORK/raster.rgb" "$WORK/capture.rgb" "$width" \
