@@ -41,7 +41,7 @@ void AppendKittyImage(const IndexedImage& picture, int left, int top, int width,
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = picture.from(left, top + y);
     for (int x = 0; x < width; ++x) {
-      const display::Rgb colour = display::PaletteRgb(row[x]);
+      const display::Rgb colour = display::PaletteRgb(display::ColourIndex{row[x]});
       rgb[at++] = colour.r;
       rgb[at++] = colour.g;
       rgb[at++] = colour.b;

@@ -43,7 +43,8 @@ void AppendSixelImage(const IndexedImage& picture, int left, int top, int width,
   }
   for (int colour = 0; colour < kColours; ++colour) {
     if (!used[static_cast<std::size_t>(colour)]) continue;
-    const display::Rgb rgb = display::PaletteRgb(static_cast<display::ColourIndex>(colour));
+    const display::Rgb rgb =
+        display::PaletteRgb(display::ColourIndex{static_cast<std::uint8_t>(colour)});
     out.push_back('#');
     AppendNumber(colour, out);
     out.append(";2;");

@@ -30,8 +30,8 @@ void AppendNumber(int number, std::string& out) {
   out.append(digits, static_cast<std::size_t>(length));
 }
 
-void PutRgba(display::ColourIndex index, std::uint8_t* at) {
-  const display::Rgb rgb = display::PaletteRgb(index);
+void PutRgba(std::uint8_t index, std::uint8_t* at) {
+  const display::Rgb rgb = display::PaletteRgb(display::ColourIndex{index});
   at[0] = rgb.r;
   at[1] = rgb.g;
   at[2] = rgb.b;

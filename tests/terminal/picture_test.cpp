@@ -186,7 +186,8 @@ TEST(Sixel, EveryPixelInItsPaletteColourAtTheImagesOwnHeight) {
     for (int x = 0; x < 20; ++x) {
       const int colour = picture.at(5 + x, 2 + y);
       ASSERT_EQ(decoded.pixels[static_cast<std::size_t>(y * 20 + x)], colour) << x << "," << y;
-      const display::Rgb rgb = display::PaletteRgb(static_cast<display::ColourIndex>(colour));
+      const display::Rgb rgb =
+          display::PaletteRgb(display::ColourIndex{static_cast<std::uint8_t>(colour)});
       EXPECT_EQ(
           decoded.registers.at(colour),
           (std::array<int, 3>{SixelPercent(rgb.r), SixelPercent(rgb.g), SixelPercent(rgb.b)}));
@@ -248,7 +249,8 @@ TEST(Kitty, ChunkedCompressedRgbOfTheTileUnderItsId) {
   ASSERT_EQ(size, rgb.size());
   for (int y = 0; y < 90; ++y) {
     for (int x = 0; x < 150; ++x) {
-      const display::Rgb expected = display::PaletteRgb(picture.at(10 + x, 20 + y));
+      const display::Rgb expected =
+          display::PaletteRgb(display::ColourIndex{picture.at(10 + x, 20 + y)});
       const std::size_t i = static_cast<std::size_t>(y * 150 + x) * 3;
       ASSERT_EQ((display::Rgb{rgb[i], rgb[i + 1], rgb[i + 2]}), expected) << x << "," << y;
     }
@@ -301,7 +303,7 @@ void Play(const std::string& out, Shown& shown) {
 }
 
 int Packed(std::uint8_t index) {
-  const display::Rgb rgb = display::PaletteRgb(index);
+  const display::Rgb rgb = display::PaletteRgb(display::ColourIndex{index});
   return rgb.r << 16 | rgb.g << 8 | rgb.b;
 }
 
