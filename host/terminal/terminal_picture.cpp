@@ -105,19 +105,18 @@ void TerminalPicture::SetText(const std::vector<TextCharacter>& text) {
   shown_ = IndexedImage();  // every tile looked at again; only the cells that changed go out
 }
 
-// Each line of the report stands whole from the picture cell under its first glyph's middle (a
-// third of the way down, where the letters' bodies start, so that a line of glyphs two picture
-// rows high takes the upper one): the
-// glyphs cover more cells than there are characters, and spread out over them the words would
-// fall apart. The other cells under the glyphs are blank.
+// Each line of the report stands whole from the picture cell under its first glyph, a third of
+// the way down (where the letters' bodies start, so that a line two picture rows high takes the
+// upper one): the glyphs cover more cells than there are characters, and spread out over them the
+// words would fall apart. The other cells under the glyphs are blank.
 void TerminalPicture::PlaceText() {
   textCells_.assign(
       static_cast<std::size_t>(layout_.columns) * static_cast<std::size_t>(layout_.rows), '\0');
   if (way_ != TerminalWay::kSymbols || !layout_.fits) return;
   const auto cellAt = [&](int x, int y) -> char* {
-    if (x < 0 || x >= 640 || y < 0 || y >= 350) return nullptr;
-    const int column = x * layout_.width / 640 / layout_.cellWidth;
-    const int row = y * layout_.height / 350 / layout_.cellHeight;
+    if (x < 0 || x >= display::kColumns || y < 0 || y >= display::kRows) return nullptr;
+    const int column = x * layout_.width / display::kColumns / layout_.cellWidth;
+    const int row = y * layout_.height / display::kRows / layout_.cellHeight;
     return &textCells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(layout_.columns) +
                        static_cast<std::size_t>(column)];
   };
