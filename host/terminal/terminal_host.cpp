@@ -35,14 +35,21 @@ constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 std::atomic<int> gResized{0};
 std::atomic<int> gStopRequested{0};
+std::atomic<int> gContinued{0};
 struct sigaction gSavedResize {};
 struct sigaction gSavedStop {};
+struct sigaction gSavedContinue {};
 
 void OnResize(int) {
   gResized.store(1, std::memory_order_relaxed);
 }
 void OnStop(int) {
   gStopRequested.store(1, std::memory_order_relaxed);
+}
+// Continued after a stop the program did not ask for (SIGSTOP): the shell may have had the
+// terminal meanwhile.
+void OnContinue(int) {
+  gContinued.store(1, std::memory_order_relaxed);
 }
 
 void InstallHandler(int signal, void (*handler)(int), struct sigaction& saved) {
@@ -127,8 +134,10 @@ bool TerminalHost::Open() {
 
   gResized.store(0, std::memory_order_relaxed);
   gStopRequested.store(0, std::memory_order_relaxed);
+  gContinued.store(0, std::memory_order_relaxed);
   InstallHandler(SIGWINCH, OnResize, gSavedResize);
   InstallHandler(SIGTSTP, OnStop, gSavedStop);
+  InstallHandler(SIGCONT, OnContinue, gSavedContinue);
   EnterScreen();
   return true;
 }
@@ -165,6 +174,7 @@ void TerminalHost::GiveBackTerminal() {
   Write(kLeaveScreen);
   // Unread input goes: a late answer to the queries must not reach the shell.
   tcsetattr(options_.inputFd, TCSAFLUSH, &saved_);
+  sigaction(SIGCONT, &gSavedContinue, nullptr);
   sigaction(SIGTSTP, &gSavedStop, nullptr);
   sigaction(SIGWINCH, &gSavedResize, nullptr);
 }
@@ -180,8 +190,10 @@ void TerminalHost::Suspend() {
   const termios raw = RawSettings(saved_);
   tcsetattr(options_.inputFd, TCSANOW, &raw);
   taken_ = true;
+  gContinued.store(0, std::memory_order_relaxed);
   InstallHandler(SIGWINCH, OnResize, gSavedResize);
   InstallHandler(SIGTSTP, OnStop, gSavedStop);
+  InstallHandler(SIGCONT, OnContinue, gSavedContinue);
   EnterScreen();
 }
 
@@ -240,6 +252,11 @@ void TerminalHost::Present() {
 void TerminalHost::Service(int timeout_ms) {
   ReadKeys(timeout_ms);
   if (gStopRequested.load(std::memory_order_relaxed) != 0) Suspend();
+  if (gContinued.exchange(0, std::memory_order_relaxed) != 0 && taken_) {
+    const termios raw = RawSettings(saved_);
+    tcsetattr(options_.inputFd, TCSANOW, &raw);
+    EnterScreen();
+  }
   if (gResized.load(std::memory_order_relaxed) != 0 && taken_) Relayout();
   const Clock::time_point now = Clock::now();
   if (now >= nextPresent_) {
