@@ -44,11 +44,15 @@
   const notice = $("notice");
   const paceSelect = $("pace");
   const context = canvas.getContext("2d", { alpha: false });
+  const scaled = document.createElement("canvas");
+  const scaledContext = scaled.getContext("2d");
 
   const page = {
     state: "loading",
     squarePixels: false,
     frameRequested: false,
+    lastDraw: -1e9,
+    frameMs: 0,          // the walk's pictures at most this often (the module's own rate)
     layoutDirty: true,
     layout: null,        // [x, y, w, h, scaleX, scaleY, exact] in device pixels
     keysDown: new Set(),  // usages the page has sent as pressed
@@ -61,54 +65,82 @@
 
   // ---- The picture ----
 
-  // Called by the program: the picture may have changed.
-  function changed() {
-    if (page.frameRequested) return;
-    page.frameRequested = true;
-    requestAnimationFrame(draw);
+  // Called by the program after each slice of the walk (`now` 0), and before it waits (1): the
+  // picture may have changed. The walk's own slices are the clock: no animation frames are
+  // requested while it runs.
+  function changed(now) {
+    const time = performance.now();
+    if (!now && time - page.lastDraw < page.frameMs - 2) return;
+    page.lastDraw = time;
+    draw();
   }
 
-  // The canvas holds the raster enlarged by the layout's whole numbers, nearest; it is placed
-  // over the picture's rectangle, and the browser makes the last step (smooth, or nearest when
-  // the canvas is the picture's size) as it composes the page.
+  // The canvas is the picture area at its device pixels; `scaled` holds the raster enlarged by the
+  // layout's whole numbers, nearest. Whenever the layout changes everything is drawn again.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.round(main.clientWidth * ratio));
     const height = Math.max(1, Math.round(main.clientHeight * ratio));
+    let resized = false;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      resized = true;
+    }
     const at = M._morvane_layout(width, height, page.squarePixels ? 1 : 0) >> 2;
     const layout = Array.from(M.HEAP32.subarray(at, at + 7));
-    if (page.layout !== null && layout.join() === page.layout.join()) return false;
+    if (!resized && page.layout !== null && layout.join() === page.layout.join()) return false;
     page.layout = layout;
-    const [x, y, w, h, scaleX, scaleY, exact] = layout;
-    if (canvas.width !== COLUMNS * scaleX || canvas.height !== ROWS * scaleY) {
-      canvas.width = COLUMNS * scaleX;
-      canvas.height = ROWS * scaleY;
+    const [, , , , scaleX, scaleY] = layout;
+    if (scaled.width !== COLUMNS * scaleX || scaled.height !== ROWS * scaleY) {
+      scaled.width = COLUMNS * scaleX;
+      scaled.height = ROWS * scaleY;
     }
-    canvas.style.left = x / ratio + "px";
-    canvas.style.top = y / ratio + "px";
-    canvas.style.width = w / ratio + "px";
-    canvas.style.height = h / ratio + "px";
-    canvas.style.imageRendering = exact ? "pixelated" : "auto";
     return true;
   }
 
-  // Once per animation frame, and only when the picture or the layout changed: only the
-  // rectangle that changed is put.
+  // Only what changed: the changed rectangle of the raster is put into `scaled`, and only the
+  // canvas pixels that sample it are drawn again (the smooth step reads one pixel around each),
+  // each exactly as a whole redraw gives it.
   function draw() {
-    page.frameRequested = false;
     if (M === null) return;
     const all = fitCanvas() || page.layoutDirty;
     page.layoutDirty = false;
-    const at = M._morvane_picture(all ? 1 : 0, page.layout[4], page.layout[5]) >> 2;
+    const [x, y, w, h, scaleX, scaleY, exact] = page.layout;
+    const at = M._morvane_picture(all ? 1 : 0, scaleX, scaleY) >> 2;
     if (at === 0) return;
-    const [x, y, w, h, pixels] = M.HEAP32.subarray(at, at + 5);
-    const data = new Uint8ClampedArray(M.HEAPU8.buffer, pixels, w * h * 4);
-    context.putImageData(new ImageData(data, w, h), x, y);
+    const [px, py, pw, ph, pixels] = M.HEAP32.subarray(at, at + 5);
+    const data = new Uint8ClampedArray(M.HEAPU8.buffer, pixels, pw * ph * 4);
+    scaledContext.putImageData(new ImageData(data, pw, ph), px, py);
+    let left = x, top = y, right = x + w, bottom = y + h;
+    if (all) {
+      context.fillStyle = "#000";
+      context.fillRect(0, 0, canvas.width, canvas.height);
+    } else {
+      const fx = w / scaled.width, fy = h / scaled.height;
+      left = Math.max(left, Math.floor(x + (px - 1) * fx) - 1);
+      top = Math.max(top, Math.floor(y + (py - 1) * fy) - 1);
+      right = Math.min(right, Math.ceil(x + (px + pw + 1) * fx) + 1);
+      bottom = Math.min(bottom, Math.ceil(y + (py + ph + 1) * fy) + 1);
+    }
+    context.save();
+    context.beginPath();
+    context.rect(left, top, right - left, bottom - top);
+    context.clip();
+    context.imageSmoothingEnabled = !exact;
+    context.imageSmoothingQuality = "low";  // bilinear
+    context.drawImage(scaled, x, y, w, h);
+    context.restore();
   }
 
   function relayout() {
     page.layoutDirty = true;
-    changed();
+    if (page.frameRequested) return;
+    page.frameRequested = true;
+    requestAnimationFrame(() => {
+      page.frameRequested = false;
+      draw();
+    });
   }
 
   // ---- What the page shows of the program's state ----
@@ -278,12 +310,22 @@
     relayout();
   }
 
+  // The whole page, controls too, so that a finger can always leave it again.
   function toggleFullScreen() {
+    const root = document.documentElement;
     if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else if (main.requestFullscreen) {
-      main.requestFullscreen().catch(() => {});
+      document.exitFullscreen().catch(() => {});
+    } else if (root.requestFullscreen) {
+      root.requestFullscreen().catch(() => {});
     }
+  }
+
+  function showFullScreen() {
+    const button = $("fullscreen");
+    const on = document.fullscreenElement !== null;
+    button.textContent = on ? "Leave full screen" : "Full screen";
+    button.setAttribute("aria-pressed", on ? "true" : "false");
+    relayout();
   }
 
   // Pause, or while paused Resume: the Pause key's codes, or an ordinary keystroke.
@@ -383,7 +425,7 @@
     showNotice("");
     enterState("running");
     main.focus({ preventScroll: true });
-    changed();
+    relayout();
     M.ccall("morvane_run", "number", [], [], { async: true }).then((exitCode) => {
       releaseAll();
       document.body.dataset.exitCode = String(exitCode);
@@ -395,7 +437,7 @@
       const again = $("again");
       again.hidden = false;
       again.focus();
-      changed();
+      changed(1);
     }, (error) => fail("The program stopped: " + error + ".", "Reload the page."));
   }
 
@@ -481,7 +523,7 @@
       if (!document.hidden && M !== null && M.morvaneWakeShown) setTimeout(M.morvaneWakeShown, 0);
     });
     window.addEventListener("resize", relayout);
-    document.addEventListener("fullscreenchange", relayout);
+    document.addEventListener("fullscreenchange", showFullScreen);
 
     if (location.protocol === "file:") {
       fail("This page was opened from the disk (file://), and browsers do not load WebAssembly " +
@@ -497,6 +539,7 @@
       onAbort: (what) => fail("The program could not start (" + what + ").", HOW_TO_SERVE),
       onRuntimeInitialized: function () {
         M = window.Module;
+        page.frameMs = 1000 / M._morvane_pictures_per_second();
         showNotice("");
         showPace();
         run();

@@ -63,6 +63,13 @@ EMSCRIPTEN_KEEPALIVE void morvane_key(int usage, int pressed, int sdlModifiers) 
                    static_cast<std::uint16_t>(sdlModifiers));
 }
 
+// How many pictures a second the page shows of the running walk: each costs the browser about
+// as much whether a few pixels changed or all of them, so the walk is shown a little less often
+// than the display refreshes, one budget of the pace for each picture.
+EMSCRIPTEN_KEEPALIVE int morvane_pictures_per_second() {
+  return static_cast<int>(host::WebPacer::kPicturesPerSecond);
+}
+
 // The page's Break button.
 EMSCRIPTEN_KEEPALIVE void morvane_break() {
   if (gRun != nullptr) gRun->host.RequestBreak();

@@ -10,7 +10,10 @@
 // The page's side (app/web/page.js): Module.morvanePage.
 // clang-format off
 EM_JS(double, PageNow_ms, (), { return performance.now(); });
-EM_JS(void, PageChanged, (), { Module.morvanePage.changed(); });
+// The picture may have changed: after a slice of the walk (shown when a frame is due), and
+// before a wait (shown now).
+EM_JS(void, PageChanged, (), { Module.morvanePage.changed(0); });
+EM_JS(void, PageShowNow, (), { Module.morvanePage.changed(1); });
 EM_JS(void, PageConsoleOut, (int c), { Module.morvanePage.consoleOut(c); });
 // What the program is doing, for the page's controls: 0 running, 1 paused, 2 at the key prompt,
 // 3 held while the page is hidden.
@@ -66,6 +69,7 @@ std::uint64_t PageHost::PlotBudgetSpent() {
 
 void PageHost::HoldWhileHidden() {
   if (!hidden_) return;
+  PageShowNow();
   PageState(kHeld);
   while (hidden_) PageWaitForShown();
   PageState(kRunning);
@@ -77,20 +81,20 @@ void PageHost::RequestBreak() {
 }
 
 void PageHost::WaitForKeyboardEvent() {
-  PageChanged();
+  PageShowNow();
   PageState(kPaused);
   PageWaitForInput();
 }
 
 void PageHost::BusyPause() {
   breakRequested_ = false;
-  PageChanged();
+  PageShowNow();
   emscripten_sleep(kBusyPause_ms);
 }
 
 void PageHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
   breakRequested_ = false;
-  PageChanged();
+  PageShowNow();
   PageState(kKeyPrompt);
   while (cancel.load(std::memory_order_acquire) == 0) {
     if (keyboard_.typeAhead().Take()) return;
@@ -103,7 +107,7 @@ void PageHost::ConsoleOut(char c) {
 }
 
 void PageHost::RestoreDisplay() {
-  PageChanged();
+  PageShowNow();
 }
 
 void PageHost::OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifiers) {
