@@ -581,39 +581,43 @@ class FailedLoad(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="morvane-broken-")
         browser = cdp.Browser(1024, 700)
         server = None
+        with open(os.path.join(BUILD_WEB, "morvane-page.wasm"), "rb") as f:
+            whole = f.read()
+
+        def missing(name):
+            return lambda case: os.remove(os.path.join(case, name))
+
+        def truncated(case):
+            with open(os.path.join(case, "morvane-page.wasm"), "wb") as f:
+                f.write(whole[:len(whole) // 2])
+
+        # Each case in a folder of its own: what the browser cached of one never serves another.
+        cases = [
+            ("the module's code missing", missing("morvane-page.wasm"), "http",
+             "morvane-page.wasm could not be loaded (HTTP 404"),
+            ("the module's code cut short", truncated, "http",
+             "morvane-page.wasm is damaged or incomplete"),
+            ("the module's script missing", missing("morvane-page.js"), "http",
+             "morvane-page.js could not be loaded"),
+            ("opened from the disk", lambda case: None, "file",
+             "opened from the disk (file://)"),
+        ]
         try:
-            for name in ("index.html", "page.js", "page.css", "morvane-page.js",
-                         "morvane-page.wasm"):
-                shutil.copy(os.path.join(BUILD_WEB, name), folder)
+            for number, (_, damage, _, _) in enumerate(cases):
+                case = os.path.join(folder, str(number))
+                os.mkdir(case)
+                for name in ("index.html", "page.js", "page.css", "morvane-page.js",
+                             "morvane-page.wasm"):
+                    shutil.copy(os.path.join(BUILD_WEB, name), case)
+                damage(case)
+            with open(os.path.join(folder, "index.html"), "w") as f:
+                f.write("The cases are in the folders beside this page.\n")
             server, url = serve(folder)
             browser.call("Page.enable")
-            wasm = os.path.join(folder, "morvane-page.wasm")
-            with open(wasm, "rb") as f:
-                whole = f.read()
-
-            def missing(name):
-                os.remove(os.path.join(folder, name))
-
-            def truncated():
-                with open(wasm, "wb") as f:
-                    f.write(whole[:len(whole) // 2])
-
-            cases = [
-                ("the module's code missing", lambda: missing("morvane-page.wasm"), url,
-                 "morvane-page.wasm could not be loaded (HTTP 404"),
-                ("the module's code cut short", truncated, url,
-                 "morvane-page.wasm is damaged or incomplete"),
-                ("the module's script missing", lambda: missing("morvane-page.js"), url,
-                 "morvane-page.js could not be loaded"),
-                ("opened from the disk", lambda: None, "file://" + folder + "/index.html",
-                 "opened from the disk (file://)"),
-            ]
-            for name, damage, address, message in cases:
+            for number, (name, _, scheme, message) in enumerate(cases):
                 with self.subTest(name):
-                    shutil.copy(os.path.join(BUILD_WEB, "morvane-page.js"), folder)
-                    with open(wasm, "wb") as f:
-                        f.write(whole)
-                    damage()
+                    address = (f"{url}{number}/" if scheme == "http"
+                               else f"file://{folder}/{number}/index.html")
                     browser.call("Page.navigate", {"url": address})
                     browser.wait_for("document.body && document.body.dataset.state === 'failed'",
                                      timeout=10, what="the failure")
