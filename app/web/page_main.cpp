@@ -107,8 +107,7 @@ EMSCRIPTEN_KEEPALIVE unsigned morvane_points_plotted() {
 // nothing did.
 EMSCRIPTEN_KEEPALIVE const std::intptr_t* morvane_picture(int all, int scaleX, int scaleY) {
   if (gRun == nullptr || scaleX < 1 || scaleY < 1) return nullptr;
-  const host::PagePicture::Patch patch =
-      gPicture.Update(gRun->surface, scaleX, scaleY, all != 0);
+  const host::PagePicture::Patch patch = gPicture.Update(gRun->surface, scaleX, scaleY, all != 0);
   if (patch.rgba == nullptr) return nullptr;
   gPatch[0] = patch.x;
   gPatch[1] = patch.y;
