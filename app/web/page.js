@@ -184,8 +184,8 @@
     pause.setAttribute("aria-pressed", paused ? "true" : "false");
     const tap = page.touch || matchMedia("(pointer: coarse)").matches;
     if (state === "paused") {
-      status.textContent = "Paused. " + (tap ? "Tap the picture, " : "Any key, a click on the picture ") +
-          "or Resume goes on.";
+      status.textContent = "Paused. " +
+          (tap ? "A tap on the picture" : "Any key, a click on the picture") + " or Resume goes on.";
     } else if (state === "prompt") {
       status.textContent = consoleText();
       if (tap) showNotice("Tap the picture to continue", "prompt");

@@ -555,7 +555,8 @@ class Page(unittest.TestCase):
                 self.assertTrue(inside, control)
             tap("#pause")
             self.wait_state("paused")
-            self.assertIn("Tap the picture", self.evaluate("document.getElementById('status').textContent"))
+            self.assertIn("A tap on the picture",
+                          self.evaluate("document.getElementById('status').textContent"))
             self.assert_held()
             tap("#main")  # a tap ends the pause, as a key does
             self.wait_state("running")
