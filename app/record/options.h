@@ -29,6 +29,7 @@ struct Options {
   // The x87 where the processor has one, else the software arithmetic.
   extended::ArithmeticKind arithmetic = extended::ArithmeticKind::kX87;
   bool help = false;
+  bool version = false;
 };
 
 struct ParseResult {
