@@ -18,7 +18,7 @@ class WebPacer {
   // Paced, a budget for each picture the page shows (page.js shows at most as many a second): in
   // a browser without a GPU each picture costs a few milliseconds of the renderer's and the
   // compositor's time, whatever changed.
-  static constexpr std::uint64_t kPicturesPerSecond = 15;
+  static constexpr std::uint64_t kPicturesPerSecond = 12;
 
   // The budget is spent at `nowMs`: how long to suspend the walk (0: not at all, negative: only
   // for a turn of the event loop), and the next budget.
