@@ -212,18 +212,23 @@ class Page(unittest.TestCase):
             "(() => { const r = document.querySelector('nav').getBoundingClientRect();"
             " return [r.right - 3, r.top + 3]; })()"))
 
-    def assert_held(self):
+    def settled(self):
+        """The digest and the points plotted once a batch begun before the last key has landed."""
         time.sleep(0.4)
-        held = self.digest()
-        plotted = self.evaluate("Module._morvane_points_plotted()")
+        return self.digest(), self.evaluate("Module._morvane_points_plotted()")
+
+    def assert_held(self):
+        held, plotted = self.settled()
         time.sleep(0.8)
         self.assertEqual(self.digest(), held)
         self.assertEqual(self.evaluate("Module._morvane_points_plotted()"), plotted)
         return held
 
     def assert_moving(self):
-        moving = self.digest()
-        self.browser.wait_for(f"__probe.digest() !== {moving}", timeout=5, what="the walk moving")
+        moving, plotted = self.settled()
+        self.browser.wait_for(f"__probe.digest() !== {moving} && "
+                              f"Module._morvane_points_plotted() > {plotted}", timeout=5,
+                              what="the walk moving")
 
     def wait_state(self, state, what=None):
         self.browser.wait_for(f"document.body.dataset.state === '{state}'", timeout=5,
