@@ -63,9 +63,9 @@ EMSCRIPTEN_KEEPALIVE void morvane_key(int usage, int pressed, int sdlModifiers) 
                    static_cast<std::uint16_t>(sdlModifiers));
 }
 
-// How many pictures a second the page shows of the running walk: each costs the browser about
-// as much whether a few pixels changed or all of them, so the walk is shown a little less often
-// than the display refreshes, one budget of the pace for each picture.
+// How many pictures a second the page shows of the running walk, one budget of the pace for each:
+// where the browser has no GPU each picture costs it about as much whether a few pixels changed
+// or all of them, so the walk is shown less often than the display refreshes.
 EMSCRIPTEN_KEEPALIVE int morvane_pictures_per_second() {
   return static_cast<int>(host::WebPacer::kPicturesPerSecond);
 }

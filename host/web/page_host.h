@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-
 #include <vector>
 
 #include "display/shown_picture.h"
@@ -61,8 +60,9 @@ class PageHost final : public WasmHost, public display::Screen {
   bool hidden_ = false;
 };
 
-// What the page's canvas shows of the raster: the canvas holds the raster enlarged by whole
-// numbers (the browser does the last, smooth step), and only the rectangle that changed is put.
+// The raster for the page's whole-number picture: the rectangle that changed since it was last
+// taken, enlarged by whole numbers (nearest) and through the palette, so that the page puts only
+// that and smooths again only what samples it.
 class PagePicture {
  public:
   // The rectangle that changed since the last call, in canvas pixels, and its pixels as RGBA row
