@@ -201,18 +201,8 @@ void TerminalHost::Relayout() {
   gResized.store(0, std::memory_order_relaxed);
   winsize size{};
   ioctl(options_.outputFd, TIOCGWINSZ, &size);
-  TerminalSize terminal{size.ws_col, size.ws_row, 0, 0};
-  if (size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
-    terminal.cellWidth = size.ws_xpixel / size.ws_col;
-    terminal.cellHeight = size.ws_ypixel / size.ws_row;
-  } else if (answers_.cellWidth > 0 && answers_.cellHeight > 0) {
-    terminal.cellWidth = answers_.cellWidth;
-    terminal.cellHeight = answers_.cellHeight;
-  } else if (answers_.areaWidth > 0 && answers_.areaHeight > 0 && size.ws_col > 0 &&
-             size.ws_row > 0) {
-    terminal.cellWidth = answers_.areaWidth / size.ws_col;
-    terminal.cellHeight = answers_.areaHeight / size.ws_row;
-  }
+  const TerminalSize terminal =
+      CombineTerminalSize(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel, answers_);
   layout_ = ComputeTerminalLayout(terminal, way_);
   std::string out = "\x1b[0m\x1b[2J";
   if (way_ == TerminalWay::kKitty) out.append(kDeleteKittyImages);

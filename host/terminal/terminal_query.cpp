@@ -57,6 +57,23 @@ TerminalAnswers ParseTerminalAnswers(std::string_view bytes) {
   return answers;
 }
 
+TerminalSize CombineTerminalSize(int columns, int rows, int widthPixels, int heightPixels,
+                                 const TerminalAnswers& answers) {
+  TerminalSize size{columns, rows, 0, 0};
+  if (columns <= 0 || rows <= 0) return size;
+  if (widthPixels > 0 && heightPixels > 0) {
+    size.cellWidth = widthPixels / columns;
+    size.cellHeight = heightPixels / rows;
+  } else if (answers.cellWidth > 0 && answers.cellHeight > 0) {
+    size.cellWidth = answers.cellWidth;
+    size.cellHeight = answers.cellHeight;
+  } else if (answers.areaWidth > 0 && answers.areaHeight > 0) {
+    size.cellWidth = answers.areaWidth / columns;
+    size.cellHeight = answers.areaHeight / rows;
+  }
+  return size;
+}
+
 TerminalWay ChooseTerminalWay(std::optional<TerminalWay> forced,
                               const TerminalDeclaration& declaration,
                               const TerminalAnswers& answers) {

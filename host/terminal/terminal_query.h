@@ -29,6 +29,11 @@ struct TerminalAnswers {
 // The answers among `bytes` (anything else, keys typed meanwhile among it, is passed over).
 TerminalAnswers ParseTerminalAnswers(std::string_view bytes);
 
+// The size in cells from the kernel (TIOCGWINSZ), with the cells' size in pixels from its pixel
+// fields where they are set, else from the answers: the cell size, else the text area's.
+TerminalSize CombineTerminalSize(int columns, int rows, int widthPixels, int heightPixels,
+                                 const TerminalAnswers& answers);
+
 // The environment's say: TERM, COLORTERM and TERM_PROGRAM, empty when unset.
 struct TerminalDeclaration {
   std::string term;

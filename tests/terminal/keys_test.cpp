@@ -79,6 +79,34 @@ TEST(TerminalAnswers, ParsedAmongOtherBytes) {
   EXPECT_FALSE(refused.deviceAttributes);
 }
 
+TEST(TerminalAnswers, CellSizeFromTheKernelElseTheAnswers) {
+  TerminalAnswers cells;
+  cells.cellWidth = 9;
+  cells.cellHeight = 18;
+  cells.areaWidth = 1000;
+  cells.areaHeight = 500;
+  TerminalAnswers area;
+  area.areaWidth = 1000;
+  area.areaHeight = 500;
+  struct Case {
+    int widthPixels, heightPixels;
+    TerminalAnswers answers;
+    int cellWidth, cellHeight;
+  };
+  for (const Case& c : std::vector<Case>{{800, 480, cells, 8, 16},  // the kernel's pixels first
+                                         {0, 0, cells, 9, 18},      // then the cell size asked
+                                         {0, 0, area, 10, 16},      // then the text area's
+                                         {800, 0, TerminalAnswers{}, 0, 0}}) {  // else unknown
+    const TerminalSize size =
+        CombineTerminalSize(100, 30, c.widthPixels, c.heightPixels, c.answers);
+    EXPECT_EQ(size.columns, 100);
+    EXPECT_EQ(size.rows, 30);
+    EXPECT_EQ(size.cellWidth, c.cellWidth) << c.widthPixels;
+    EXPECT_EQ(size.cellHeight, c.cellHeight) << c.widthPixels;
+  }
+  EXPECT_EQ(CombineTerminalSize(0, 0, 800, 480, cells).cellWidth, 0);  // no size at all
+}
+
 TEST(TerminalAnswers, WayAndColoursChosen) {
   TerminalAnswers none;
   TerminalAnswers sixel;
