@@ -13,9 +13,9 @@
 
 namespace morvane::host {
 
-// The raster's pixels shown at 4:3: each 48 wide for 35 tall.
-inline constexpr int kSampleAspectWidth = 48;
-inline constexpr int kSampleAspectHeight = 35;
+// The raster's pixels shown at 4:3: each 35 wide for 48 tall (640 x 35 : 350 x 48 is 4 : 3).
+inline constexpr int kSampleAspectWidth = 35;
+inline constexpr int kSampleAspectHeight = 48;
 // k when the size is k times 640 x 350, else 0.
 int RasterMultiple(int width, int height);
 

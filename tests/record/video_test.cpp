@@ -146,8 +146,8 @@ TEST_F(RecordVideo, TheRasterSizeIsTheRasterItselfMarkedForFourByThree) {
   const std::vector<Pixels> frames = Frames("v.mkv", info);
   EXPECT_EQ(info.width, 640);
   EXPECT_EQ(info.height, 350);
-  EXPECT_EQ(info.aspectWidth, 48);
-  EXPECT_EQ(info.aspectHeight, 35);
+  EXPECT_EQ(info.aspectWidth, 35);
+  EXPECT_EQ(info.aspectHeight, 48);
   const std::unique_ptr<display::Raster> raster = RasterOf("p.png");
   Pixels expected;
   for (int row = 0; row < display::kRows; ++row) {
@@ -216,7 +216,7 @@ std::uint32_t NearestColour(std::uint32_t rgb) {
 
 // At twice the raster's size each raster pixel is one 2 x 2 chroma block: every lit pixel of every
 // frame keeps its palette colour through 4:2:0 and the encoder (its nearest palette colour is its
-// own). WebM keeps the aspect only as a display width in whole pixels: 1755 for 1280.
+// own). WebM keeps the aspect only as a display width in whole pixels: 933 for 1280.
 TEST_F(RecordVideo, AtTwiceTheRasterLitPixelsKeepTheirColour) {
   const std::string run = "--steps 400 --size 1280x700 ";
   ASSERT_EQ(Run(run + "--video v.mkv").exitCode, 0);
@@ -226,7 +226,7 @@ TEST_F(RecordVideo, AtTwiceTheRasterLitPixelsKeepTheirColour) {
     ASSERT_EQ(Run(run + "--video " + file).exitCode, 0) << file;
     VideoInfo info;
     const std::vector<Pixels> frames = Frames(file, info);
-    EXPECT_NEAR(static_cast<double>(info.aspectWidth) / info.aspectHeight, 48.0 / 35.0, 0.001)
+    EXPECT_NEAR(static_cast<double>(info.aspectWidth) / info.aspectHeight, 35.0 / 48.0, 0.001)
         << file;
     ASSERT_EQ(frames.size(), reference.size()) << file;
     int lit = 0;
