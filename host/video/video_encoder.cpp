@@ -170,7 +170,8 @@ bool VideoEncoder::Begin(OutputFile& out, const VideoSettings& settings) {
   out_ = &out;
   state_ = std::make_unique<State>();
   State& s = *state_;
-  av_log_set_level(AV_LOG_ERROR);
+  // Errors come back as codes, which the one line on standard error names.
+  av_log_set_level(AV_LOG_QUIET);
 
   const char* muxer = "mp4";
   const char* encoder = "libx264";
