@@ -5,9 +5,9 @@
 
 #include "display/surface.h"
 #include "host/image/output_file.h"
-#include "host/sdl/pace.h"
 #include "host/video/video_encoder.h"
 #include "host/video/video_picture.h"
+#include "host/view/pace.h"
 
 namespace morvane::record {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "host/image/output_file.h"
-#include "host/sdl/layout.h"
 #include "host/video/video_format.h"
+#include "host/view/layout.h"
 
 namespace morvane::host {
 

@@ -8,8 +8,8 @@
 
 #include "display/shown_picture.h"
 #include "display/surface.h"
-#include "host/sdl/layout.h"
-#include "host/sdl/sharp_scaler.h"
+#include "host/view/layout.h"
+#include "host/view/sharp_scaler.h"
 
 namespace morvane::host {
 
