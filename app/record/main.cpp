@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
     std::fputs(kHelpText, stdout);
     return std::fflush(stdout) == 0 ? kExitDone : kExitCannotWrite;
   }
+  if (parsed.options.version) {
+    std::printf("morvane-record %s\n", MORVANE_VERSION);
+    return std::fflush(stdout) == 0 ? kExitDone : kExitCannotWrite;
+  }
   const RecordResult result = Record(parsed.options);
   std::fwrite(result.console.data(), 1, result.console.size(), stdout);
   if (std::fflush(stdout) != 0 && result.exitCode == kExitDone) {

@@ -173,6 +173,10 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
       o.help = true;
       return result;
     }
+    if (flag == "--version") {
+      o.version = true;
+      return result;
+    }
     static const std::set<std::string> kFlags = {
         "--steps", "--clock",   "--reads-per-tick", "--tick-cs",  "--trace",
         "--png",   "--gif",     "--frame-every",    "--frame-ms", "--scale",
@@ -296,6 +300,7 @@ and writes what happened.
   --plots N            end the run right after its Nth plot (counted from the seed point), in
                        the middle of a step if there, without the break key's *Break*
   --help               this text
+  --version            the version
 
 The --stats fields:
   steps              the steps run: each ends with line 183's walker or line 170's escape

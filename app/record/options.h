@@ -47,6 +47,7 @@ struct Options {
   // The x87 where the processor has one, else the software arithmetic.
   extended::ArithmeticKind arithmetic = extended::ArithmeticKind::kX87;
   bool help = false;
+  bool version = false;
 
   // --video: frame k is the raster after the points that the window's pace has due at k / fps s.
   std::string videoPath;
