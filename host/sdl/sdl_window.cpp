@@ -21,10 +21,12 @@ constexpr auto kRefreshPeriod = std::chrono::microseconds(16667);  // about 60 a
 constexpr auto kBreakResend = std::chrono::milliseconds(50);
 
 // Host keys, taken before the key translation: the keyboard watch never sees them.
-constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F5;  // Ctrl+F5
-constexpr SDL_Scancode kAspectKey = SDL_SCANCODE_F7;      // Ctrl+F7
-constexpr SDL_Scancode kSlowerKey = SDL_SCANCODE_F11;     // Ctrl+F11
-constexpr SDL_Scancode kFasterKey = SDL_SCANCODE_F12;     // Ctrl+F12
+// Ctrl+F5; Ctrl+Alt+F5 or Ctrl+Shift+F5 the recording (X servers keep Ctrl+Alt+F5, which their
+// default keymap makes a switch to another virtual terminal, from every window).
+constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F5;
+constexpr SDL_Scancode kAspectKey = SDL_SCANCODE_F7;   // Ctrl+F7
+constexpr SDL_Scancode kSlowerKey = SDL_SCANCODE_F11;  // Ctrl+F11
+constexpr SDL_Scancode kFasterKey = SDL_SCANCODE_F12;  // Ctrl+F12
 
 // How long the title tells where the last screenshot went.
 constexpr auto kStatusShown = std::chrono::seconds(10);
@@ -92,6 +94,7 @@ int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) 
   });
   Serve();
   walkThread.join();
+  EndRecording();
   ReportPace("end");
   DestroyWindow();
   CloseVideo();
@@ -156,6 +159,7 @@ void SdlWindow::Serve() {
     if (now < next) continue;
     if (window_ != nullptr) PumpEvents();
     if (window_ != nullptr) Present(false);
+    RefreshRecording();
     if (!status_.empty() && now >= statusUntil_) {
       status_.clear();
       UpdateTitle();
@@ -336,6 +340,7 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
   const std::uint16_t mod = key.keysym.mod;
   const bool ctrl = (mod & KMOD_CTRL) != 0;
   const bool alt = (mod & KMOD_ALT) != 0;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
   const SDL_Scancode sc = key.keysym.scancode;
   const bool repeat = key.repeat != 0;
 
@@ -352,8 +357,10 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
   } else if (ctrl && !alt && (sc == kSlowerKey || sc == kFasterKey)) {
     pacer_.Step(sc == kFasterKey ? +1 : -1);
     ReportPace(pacer_.preset().name);
-  } else if (ctrl && !alt && sc == kScreenshotKey) {
+  } else if (ctrl && !alt && !shift && sc == kScreenshotKey) {
     if (!repeat) TakeScreenshot();
+  } else if (ctrl && (alt || shift) && sc == kScreenshotKey) {
+    if (!repeat) ToggleRecording();
   } else {
     return false;
   }
@@ -387,6 +394,7 @@ void SdlWindow::Present(bool force) {
 void SdlWindow::UpdateTitle() {
   if (window_ == nullptr) return;
   std::string title = PaceTitle(pacer_.preset());
+  if (recorder_.recording()) title += " - recording";
   if (!status_.empty()) title += " - " + status_;
   if (title == title_) return;
   title_ = title;
@@ -408,6 +416,27 @@ void SdlWindow::TakeScreenshot() {
     std::fprintf(stderr, "morvane: screenshot failed: %s\n", saved.error.c_str());
   }
   statusUntil_ = Clock::now() + kStatusShown;
+}
+
+// What the window shows, from the raster as it stands at each refresh: the recording's own thread
+// encodes it, and the walk goes on meanwhile.
+void SdlWindow::ToggleRecording() {
+  status_ = recorder_.Toggle(surface_->raster());
+  statusUntil_ = Clock::now() + kStatusShown;
+}
+
+void SdlWindow::RefreshRecording() {
+  if (!recorder_.recording()) return;
+  if (!recorder_.Refresh(surface_->raster(), status_)) {
+    statusUntil_ = Clock::now() + kStatusShown;
+    UpdateTitle();
+  }
+}
+
+// The run is over: a recording still going is kept.
+void SdlWindow::EndRecording() {
+  std::string status;
+  recorder_.End(surface_->raster(), status);
 }
 
 void SdlWindow::ReportPace(std::string_view what) {

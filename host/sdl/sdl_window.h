@@ -19,6 +19,7 @@
 #include "display/surface.h"
 #include "host/sdl/pacer.h"
 #include "host/sdl/presenter.h"
+#include "host/sdl/window_recorder.h"
 #include "host/view/host_keyboard.h"
 #include "host/view/key_translation.h"
 #include "host/view/layout.h"
@@ -73,6 +74,9 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   void Present(bool force);
   void UpdateTitle();
   void TakeScreenshot();
+  void ToggleRecording();
+  void RefreshRecording();
+  void EndRecording();
   void ReportPace(std::string_view what);
 
   // Main thread only.
@@ -93,6 +97,7 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   std::chrono::steady_clock::time_point statusUntil_{};
   std::chrono::steady_clock::time_point runStart_{};
   bool paceReport_ = false;
+  WindowRecorder recorder_;
 
   // Shared between the threads, under mutex_.
   std::mutex mutex_;
