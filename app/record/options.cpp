@@ -295,8 +295,10 @@ and writes what happened.
   --pace P             with --video, points a second, 1 to 100000000 (default 6000; the
                        window's presets are 60, 600, 2000, 6000, 20000, 60000, 600000)
   --fps F              with --video, frames a second, 1 to 240 (default 60)
-  --size WxH           with --video, the picture's size (default 1440x1080); 640x350 is the
-                       raster as it is, marked to be shown at 4:3; .mp4 and .webm need even sides
+  --size WxH           with --video, the picture's size (default 1440x1080); a multiple of
+                       640x350 is the raster itself, each pixel repeated, marked to be shown
+                       at 4:3 (at 1280x700 lit pixels keep their colours through 4:2:0);
+                       .mp4 and .webm need an even width and height
   --plots N            end the run right after its Nth plot (counted from the seed point), in
                        the middle of a step if there, without the break key's *Break*
   --help               this text
@@ -322,7 +324,8 @@ The --stats fields:
 Means are the binary64 nearest the exact quotient, written so that they read back exactly.
 
 Each flag may be given once. A file is written whole or not at all.
-Exit codes: 0 done, 1 a file could not be written, 2 bad arguments.
+Exit codes: 0 done, 1 a file could not be written, 2 bad arguments (a video file that cannot
+be created among them).
 )";
 
 }  // namespace morvane::record

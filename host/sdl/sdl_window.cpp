@@ -421,8 +421,16 @@ void SdlWindow::TakeScreenshot() {
 // What the window shows, from the raster as it stands at each refresh: the recording's own thread
 // encodes it, and the walk goes on meanwhile.
 void SdlWindow::ToggleRecording() {
-  status_ = recorder_.Toggle(surface_->raster());
+  const bool was = recorder_.recording();
+  const auto now = Clock::now();
+  status_ = recorder_.Toggle(surface_->raster(), now);
   statusUntil_ = Clock::now() + kStatusShown;
+  // At the instant the recording counts its frames from (or to), not after the encoder opened.
+  if (was) {
+    ReportPace("recording stopped", now);
+  } else if (recorder_.recording()) {
+    ReportPace("recording started", now);
+  }
 }
 
 void SdlWindow::RefreshRecording() {
@@ -439,9 +447,9 @@ void SdlWindow::EndRecording() {
   recorder_.End(surface_->raster(), status);
 }
 
-void SdlWindow::ReportPace(std::string_view what) {
+void SdlWindow::ReportPace(std::string_view what, Clock::time_point when) {
   if (!paceReport_) return;
-  const std::chrono::duration<double> elapsed = Clock::now() - runStart_;
+  const std::chrono::duration<double> elapsed = when - runStart_;
   std::fprintf(stderr, "morvane: at %.3f s, %llu points plotted, %.*s\n", elapsed.count(),
                static_cast<unsigned long long>(pacer_.plotted()), static_cast<int>(what.size()),
                what.data());

@@ -77,7 +77,8 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   void ToggleRecording();
   void RefreshRecording();
   void EndRecording();
-  void ReportPace(std::string_view what);
+  void ReportPace(std::string_view what,
+                  std::chrono::steady_clock::time_point when = std::chrono::steady_clock::now());
 
   // Main thread only.
   const display::Surface* surface_ = nullptr;

@@ -26,8 +26,8 @@ std::string WindowRecorder::Failed(const std::string& why) {
   return status;
 }
 
-std::string WindowRecorder::Toggle(const display::Raster& raster) {
-  const auto now = VideoRecording::Clock::now();
+std::string WindowRecorder::Toggle(const display::Raster& raster,
+                                   std::chrono::steady_clock::time_point now) {
   if (recording()) {
     if (!recording_->Stop(raster, now)) return Failed(recording_->error());
     const std::string saved = "saved " + recording_->path();
@@ -73,7 +73,7 @@ std::string WindowRecorder::Failed(const std::string& why) {
   std::fprintf(stderr, "morvane: recording failed: %s\n", why.c_str());
   return "recording failed: " + why;
 }
-std::string WindowRecorder::Toggle(const display::Raster&) {
+std::string WindowRecorder::Toggle(const display::Raster&, std::chrono::steady_clock::time_point) {
   return Failed("this build has no video (it was built without FFmpeg)");
 }
 bool WindowRecorder::Refresh(const display::Raster&, std::string&) {

@@ -3,6 +3,7 @@
 // title, failures also on standard error.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,7 @@ class WindowRecorder {
 
   // Starts a recording, or stops the one going: the title's line about it ("saved PATH",
   // "recording failed: why"; empty when one has started, which the title shows as recording).
-  std::string Toggle(const display::Raster& raster);
+  std::string Toggle(const display::Raster& raster, std::chrono::steady_clock::time_point now);
   // Each refresh while recording: the frames due. False with `status` set when it has failed,
   // and is over.
   bool Refresh(const display::Raster& raster, std::string& status);
