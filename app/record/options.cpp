@@ -109,6 +109,11 @@ std::string ParseVideoFlag(const std::string& flag, const std::string& value, Op
 
 // What the video flags need of each other.
 std::string CheckVideoFlags(const std::set<std::string>& seen, const Options& o) {
+  // The statistics count each numbered line's plots as the line ends; --plots can end the run
+  // inside one.
+  if (o.plotLimit != kNoPlotLimit && (!o.statsPath.empty() || !o.heatmapPath.empty())) {
+    return "--plots: cannot be given with --stats or --heatmap, which count whole lines";
+  }
   if (o.videoPath.empty()) {
     for (const char* flag : {"--pace", "--fps", "--size"}) {
       if (seen.count(flag) != 0) return std::string(flag) + ": needs --video FILE";

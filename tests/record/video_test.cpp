@@ -262,6 +262,7 @@ TEST_F(RecordVideo, BadArgumentsExitTwoWithOneLine) {
       {"--fps 30", "--fps"},
       {"--video v.mp4 --png v.mp4", "v.mp4"},
       {"--plots 0", "--plots"},
+      {"--plots 5 --stats s.json", "--plots"},
       {"--video missing/v.mp4", "missing/v.mp4"},
       {"--video folder.mp4", "folder.mp4"},
   };
