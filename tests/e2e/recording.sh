@@ -68,4 +68,4 @@ grep -q '^morvane: recording failed: cannot write /proc/morvane-.*\.mp4: ' "$WOR
 expect_moving "after a failed recording"
 ctrl_key Pause
 expect_break_report 30
-echo "recording: Ctrl+Alt+F5 records the window as MP4 beside the screenshots, failures reported"
+echo "recording: Ctrl+Shift+F5 records the window as MP4 beside the screenshots, failures reported"
