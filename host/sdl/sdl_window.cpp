@@ -1,5 +1,6 @@
 #include "host/sdl/sdl_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "host/posix/floating_point.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/screenshot.h"
 
@@ -16,9 +18,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kRefreshPeriod = std::chrono::microseconds(16667);  // about 60 a second
-// After the window is closed, the break is sent again at this interval until the walk ends: a
-// break that arrives during a pause only ends the pause.
-constexpr auto kBreakResend = std::chrono::milliseconds(50);
+constexpr auto kPresentSlack = std::chrono::milliseconds(2);
+// Unpaced, the window's events are taken at least this often (the budget is spent far more often).
+constexpr auto kEventPeriod = std::chrono::milliseconds(4);
 
 // Host keys, taken before the key translation: the keyboard watch never sees them.
 // Ctrl+F5; Ctrl+Alt+F5 or Ctrl+Shift+F5 the recording (X servers keep Ctrl+Alt+F5, which their
@@ -77,23 +79,18 @@ SdlWindow::~SdlWindow() {
   CloseVideo();
 }
 
+void SdlWindow::CloseDisplay() {
+  const DefaultFloatingPointScope hostArithmetic;
+  DestroyWindow();
+}
+
 int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) {
   surface_ = &surface;
   const char* report = std::getenv(kPaceReportVariable);
   paceReport_ = report != nullptr && report[0] != '\0' && std::strcmp(report, "0") != 0;
   runStart_ = Clock::now();
   surface.set_plot_budget(pacer_.FirstBudget());
-  int result = 0;
-  std::thread walkThread([&] {
-    result = walk();
-    {
-      const std::lock_guard lock(mutex_);
-      walkDone_ = true;
-    }
-    requestCv_.notify_all();
-  });
-  Serve();
-  walkThread.join();
+  const int result = walk();
   EndRecording();
   ReportPace("end");
   DestroyWindow();
@@ -102,72 +99,125 @@ int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) 
 }
 
 bool SdlWindow::Open() {
-  return Ask(Request::kOpen);
+  const DefaultFloatingPointScope hostArithmetic;  // the window system must not trap
+  return OpenVideoWithRetries();
 }
 
-void SdlWindow::CloseDisplay() {
-  Ask(Request::kClose);
-}
-
-bool SdlWindow::WaitForActivity(int timeout_ms) {
-  return keyboard_.typeAhead().Wait(timeout_ms);
-}
-
-bool SdlWindow::Ask(Request request) {
-  std::unique_lock lock(mutex_);
-  request_ = request;
-  answered_ = false;
-  requestCv_.notify_all();
-  answerCv_.wait(lock, [this] { return answered_; });
-  return answer_;
-}
-
-void SdlWindow::Serve() {
-  auto next = Clock::now();
-  for (;;) {
-    Request request = Request::kNone;
-    bool done = false;
-    {
-      std::unique_lock lock(mutex_);
-      const auto ready = [this] { return request_ != Request::kNone || walkDone_; };
-      if (window_ != nullptr || Gone()) {
-        requestCv_.wait_until(lock, next, ready);
-      } else {
-        requestCv_.wait(lock, ready);
-      }
-      request = request_;
-      request_ = Request::kNone;
-      done = walkDone_;
+std::uint64_t SdlWindow::PlotBudgetSpent() {
+  const DefaultFloatingPointScope hostArithmetic;  // the window system must not trap
+  const Clock::time_point now = Clock::now();
+  const Pacer::Due due = pacer_.Spent(now);
+  if (gone_) {
+    // A break that arrives during a pause only ends the pause: another follows until one ends
+    // the run.
+    keyboard_.BreakKey();
+  } else if (window_ != nullptr) {
+    if (now >= nextEvents_) {
+      TakeEvents(0);
+      nextEvents_ = now + kEventPeriod;
     }
-    if (request != Request::kNone) {
-      bool answer = true;
-      if (request == Request::kOpen) {
-        answer = OpenVideoWithRetries();
-      } else {
-        DestroyWindow();
-      }
-      {
-        const std::lock_guard lock(mutex_);
-        answered_ = true;
-        answer_ = answer;
-      }
-      answerCv_.notify_all();
-    }
-    if (done) return;
-
-    const auto now = Clock::now();
-    if (now < next) continue;
-    if (window_ != nullptr) PumpEvents();
-    if (window_ != nullptr) Present(false);
+    PresentWhenDue(now);
     RefreshRecording();
-    if (!status_.empty() && now >= statusUntil_) {
-      status_.clear();
-      UpdateTitle();
-    }
-    if (Gone() && now - lastBreakFed_ >= kBreakResend) FeedBreak();
-    next += kRefreshPeriod;
-    if (next < now) next = now + kRefreshPeriod;
+    ExpireStatus(now);
   }
+  if (due.until > now) WaitUntil(due.until);
+  return due.budget;
+}
+
+void SdlWindow::WaitUntil(Clock::time_point deadline) {
+  while (window_ != nullptr) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    if (TakeEvents(static_cast<int>(ms))) return;
+  }
+  // No window to take events from: the wake-ups end the wait no sooner.
+  std::this_thread::sleep_until(deadline);
+}
+
+void SdlWindow::WaitForActivity(int inputFd) {
+  const DefaultFloatingPointScope hostArithmetic;  // the window system must not trap
+  if (gone_) {
+    keyboard_.BreakKey();
+    return;
+  }
+  if (window_ == nullptr || !waker_.running()) {
+    waker_.WaitHere(inputFd);
+    return;
+  }
+  Present(false);  // what the program wrote before it waits
+  waker_.WatchInput(inputFd);
+  while (window_ != nullptr && !TakeEvents(RecordingWait(-1))) RefreshRecording();
+  waker_.WatchInput(-1);
+}
+
+void SdlWindow::TakeEventsFor(int milliseconds) {
+  const DefaultFloatingPointScope hostArithmetic;  // the window system must not trap
+  if (window_ != nullptr) Present(false);
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (window_ != nullptr) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    TakeEvents(RecordingWait(
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count())));
+    RefreshRecording();
+  }
+  std::this_thread::sleep_until(deadline);
+}
+
+bool SdlWindow::TakeEvents(int timeoutMs) {
+  SDL_Event event;
+  bool activity = false;
+  exposed_ = false;
+  if (timeoutMs != 0) {
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    if (got == 0) return false;
+    activity = TakeEvent(event);
+  }
+  while (window_ != nullptr && SDL_PollEvent(&event) != 0) activity = TakeEvent(event) || activity;
+  if (exposed_ && window_ != nullptr) Present(true);
+  exposed_ = false;
+  return activity || window_ == nullptr;
+}
+
+bool SdlWindow::TakeEvent(const SDL_Event& event) {
+  if (event.type == wakeEvent_) return true;
+  switch (event.type) {
+    case SDL_QUIT:
+      UserClosed();
+      return true;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        UserClosed();
+        return true;
+      }
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        exposed_ = true;
+      }
+      return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      OnKey(event.key);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SdlWindow::PresentWhenDue(Clock::time_point now) {
+  // A little early rather than a whole refresh late: the budget's calls need not fall on the
+  // refresh.
+  if (now + kPresentSlack < nextPresent_) return;
+  Present(false);
+  nextPresent_ += kRefreshPeriod;
+  if (nextPresent_ < now) nextPresent_ = now + kRefreshPeriod;
+}
+
+void SdlWindow::ExpireStatus(Clock::time_point now) {
+  if (status_.empty() || now < statusUntil_) return;
+  status_.clear();
+  UpdateTitle();
 }
 
 // An X server that has only just started, or a loaded machine, can refuse the first connection. A
@@ -176,7 +226,7 @@ bool SdlWindow::OpenVideoWithRetries() {
   constexpr int kTries = 3;
   for (int attempt = 1;; ++attempt) {
     if (OpenVideo()) return true;
-    if (attempt == kTries || Gone() || noDisplayNamed_) {
+    if (attempt == kTries || gone_ || noDisplayNamed_) {
       std::fprintf(stderr, "morvane: %s\n", openFailure_.c_str());
       return false;
     }
@@ -186,7 +236,7 @@ bool SdlWindow::OpenVideoWithRetries() {
 
 bool SdlWindow::OpenVideo() {
   if (window_ != nullptr) return true;
-  if (Gone()) return false;
+  if (gone_) return false;
   if (!StartVideo()) return false;
   if (!ShowsPicture()) {
     openFailure_ = "no display to show the picture on (no X or Wayland display)";
@@ -227,6 +277,7 @@ bool SdlWindow::StartVideo() {
       return false;
     }
     videoStarted_ = true;
+    StartWaker();
     return true;
   }
   std::string error;
@@ -239,6 +290,7 @@ bool SdlWindow::StartVideo() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       videoStarted_ = true;
+      StartWaker();
       return true;
     }
     if (!error.empty()) error += "; ";
@@ -289,37 +341,17 @@ void SdlWindow::DestroyWindow() {
   title_.clear();
 }
 
+void SdlWindow::StartWaker() {
+  if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
+  if (wakeEvent_ != static_cast<Uint32>(-1)) waker_.Start(wakeEvent_);
+}
+
 void SdlWindow::CloseVideo() {
   if (!videoStarted_) return;
+  waker_.Stop();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
   videoStarted_ = false;
-}
-
-void SdlWindow::PumpEvents() {
-  SDL_Event event;
-  bool force = false;
-  while (window_ != nullptr && SDL_PollEvent(&event) != 0) {
-    switch (event.type) {
-      case SDL_QUIT:
-        UserClosed();
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) UserClosed();
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          force = true;
-        }
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        OnKey(event.key);
-        break;
-      default:
-        break;
-    }
-  }
-  if (force && window_ != nullptr) Present(true);
 }
 
 void SdlWindow::OnKey(const SDL_KeyboardEvent& key) {
@@ -370,15 +402,9 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
 }
 
 void SdlWindow::UserClosed() {
-  if (Gone()) return;
-  gone_.store(true, std::memory_order_release);
+  if (gone_) return;
+  gone_ = true;
   DestroyWindow();
-  keyboard_.typeAhead().Wake();
-  FeedBreak();
-}
-
-void SdlWindow::FeedBreak() {
-  lastBreakFed_ = Clock::now();
   keyboard_.BreakKey();
 }
 
@@ -401,7 +427,7 @@ void SdlWindow::UpdateTitle() {
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
-// On this thread, from the raster as it stands: the walk goes on meanwhile.
+// From the raster as it stands between two slices of the walk.
 void SdlWindow::TakeScreenshot() {
   const IndexedImage picture = RasterImage(surface_->raster());
   const std::time_t now = std::time(nullptr);
@@ -431,6 +457,14 @@ void SdlWindow::ToggleRecording() {
   } else if (recorder_.recording()) {
     ReportPace("recording started", now);
   }
+}
+
+// While recording, a wait for events ends at least every refresh, so that the frames keep coming
+// while the walk waits (a pause, the key prompt).
+int SdlWindow::RecordingWait(int timeoutMs) const {
+  constexpr int kFrameMs = 16;
+  if (!recorder_.recording()) return timeoutMs;
+  return timeoutMs < 0 ? kFrameMs : std::min(timeoutMs, kFrameMs);
 }
 
 void SdlWindow::RefreshRecording() {

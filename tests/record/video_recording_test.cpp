@@ -32,7 +32,7 @@ TEST_F(Recording, AFrameEverySixtiethOfASecondShowingTheRasterThen) {
   ASSERT_TRUE(recording.Start(folder_.string(), "morvane-x", start)) << recording.error();
   // The window offers a picture about every 16.7 ms, late now and then; a pixel is lit at 0.5 s.
   for (int ms = 0; ms < 1000; ms += 7) {
-    if (ms >= 500) raster_->Set(320, 175, 14);
+    if (ms >= 500) raster_->Set(320, 175, display::ColourIndex{14});
     ASSERT_TRUE(recording.Offer(*raster_, start + milliseconds(ms)));
   }
   ASSERT_TRUE(recording.Stop(*raster_, start + milliseconds(1000))) << recording.error();

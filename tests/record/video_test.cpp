@@ -73,7 +73,8 @@ class RecordVideo : public ::testing::Test {
     for (int row = 0; row < display::kRows; ++row) {
       for (int column = 0; column < display::kColumns; ++column) {
         raster->Set(column, row,
-                    png.indices[static_cast<std::size_t>(row * display::kColumns + column)]);
+                    display::ColourIndex{
+                        png.indices[static_cast<std::size_t>(row * display::kColumns + column)]});
       }
     }
     return raster;
