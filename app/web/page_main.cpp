@@ -23,6 +23,8 @@ using namespace morvane;
 
 // One run of the program; a new one for every run of the page.
 struct Run {
+  explicit Run(std::uint64_t picturesPerSecond) : host(picturesPerSecond) {}
+
   host::PageHost host;
   display::Surface surface{host};
   frame::Frame frame{host, surface};
@@ -48,10 +50,13 @@ void RunProgram(void* context) {
 
 extern "C" {
 
-// Runs the program until its end; returns the exit code. The pace carries over between runs.
-EMSCRIPTEN_KEEPALIVE int morvane_run() {
+// Runs the program until its end, the walk shown `picturesPerSecond` times a second while it runs
+// (the page's choice from how the browser renders: see WebPacer); returns the exit code. The pace
+// carries over between runs.
+EMSCRIPTEN_KEEPALIVE int morvane_run(int picturesPerSecond) {
   const std::size_t pace = gRun != nullptr ? gRun->host.pacer().index() : host::kDefaultPace;
-  gRun = std::make_unique<Run>();
+  gRun = std::make_unique<Run>(picturesPerSecond > 0 ? static_cast<std::uint64_t>(picturesPerSecond)
+                                                     : 0u);
   gRun->host.pacer().Select(pace);
   gRun->surface.set_plot_budget(gRun->host.pacer().FirstBudget());
   return gRun->frame.StartUp(&RunProgram, &gRun->machine);
@@ -64,10 +69,10 @@ EMSCRIPTEN_KEEPALIVE void morvane_key(int usage, int pressed, int sdlModifiers) 
 }
 
 // How many pictures a second the page shows of the running walk, one budget of the pace for each:
-// where the browser has no GPU each picture costs it about as much whether a few pixels changed
-// or all of them, so the walk is shown less often than the display refreshes.
+// the rate the run was given, or the software rate when it was none it can keep.
 EMSCRIPTEN_KEEPALIVE int morvane_pictures_per_second() {
-  return static_cast<int>(host::WebPacer::kPicturesPerSecond);
+  return static_cast<int>(gRun != nullptr ? gRun->host.pacer().picturesPerSecond()
+                                          : host::WebPacer::kSoftwarePicturesPerSecond);
 }
 
 // The page's Break button.
