@@ -26,16 +26,23 @@ random::ClockReading LiveClock::Read() {
 
 std::uint32_t LiveClock::ReadHundredths() {
   const RealTime now = source_.Now();
+  ++reads_;
   if (now.seconds == last_.seconds && now.nanoseconds == last_.nanoseconds) return lastHundredths_;
+  Convert(now);
+  return lastHundredths_;
+}
+
+void LiveClock::Convert(RealTime now) {
   if (!offsetKnown_ || now.seconds != offsetSecond_) {
     utcOffset_ = source_.UtcOffsetSeconds(now.seconds);
     offsetSecond_ = now.seconds;
     offsetKnown_ = true;
   }
   last_ = now;
-  lastHundredths_ = random::HundredthsSinceMidnight(
+  const std::uint32_t hundredths = random::HundredthsSinceMidnight(
       PcReading(LocalSecondOfDay(now.seconds, utcOffset_), now.nanoseconds));
-  return lastHundredths_;
+  if (log_.empty() || hundredths != lastHundredths_) log_.Add(reads_ - 1, hundredths);
+  lastHundredths_ = hundredths;
 }
 
 }  // namespace morvane::host
