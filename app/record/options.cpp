@@ -11,8 +11,8 @@ namespace {
 
 using namespace std::string_literals;
 
-// An argument as a message shows it: control characters as \xNN, so that a message stays one line
-// and sends nothing to the terminal.
+}  // namespace
+
 std::string Shown(std::string_view text) {
   constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
@@ -28,6 +28,8 @@ std::string Shown(std::string_view text) {
   }
   return shown;
 }
+
+namespace {
 
 // Digits only: no sign, no blanks, no base prefix.
 bool ParseCount(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& out) {
@@ -108,7 +110,7 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
     static const std::set<std::string> kFlags = {
         "--steps", "--clock",   "--reads-per-tick", "--tick-cs",  "--trace",
         "--png",   "--gif",     "--frame-every",    "--frame-ms", "--scale",
-        "--stats", "--heatmap", "--arithmetic"};
+        "--stats", "--heatmap", "--arithmetic",     "--run"};
     if (kFlags.count(flag) == 0) {
       if (flag.rfind("-", 0) == 0) return fail("unknown flag '" + Shown(flag) + "' (see --help)");
       return fail("unexpected argument '" + Shown(flag) + "' (see --help)");
@@ -158,6 +160,9 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
     } else if (flag == "--scale") {
       if (value != "4:3") return fail(flag + ": '" + Shown(value) + "' is not 4:3");
       o.scale4x3 = true;
+    } else if (flag == "--run") {
+      if (value.empty()) return fail(flag + ": needs a file name");
+      o.runPath = value;
     } else {
       if (value.empty() || value.rfind("--", 0) == 0) return fail(flag + ": needs a file name");
       (flag == "--trace"   ? o.tracePath
@@ -175,6 +180,12 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
   if (o.gifPath.empty() && seen.count("--frame-ms") != 0)
     return fail("--frame-ms: needs --gif FILE");
   if (o.scale4x3 && o.pngPath.empty()) return fail("--scale: needs --png FILE");
+  o.stepsGiven = seen.count("--steps") != 0;
+  // A replayed run's log gives every reading.
+  for (const char* script : {"--clock", "--reads-per-tick", "--tick-cs"}) {
+    if (!o.runPath.empty() && seen.count(script) != 0)
+      return fail(std::string(script) + ": not with --run, whose log gives the readings");
+  }
 
   // Two outputs to one file would leave only the last.
   std::set<std::string> files;
@@ -211,6 +222,9 @@ and writes what happened.
                        screen, each pixel coloured by the steps after which the head stood on it
                        (line 183's walker, drawn), log scale through viridis, black for none;
                        below, the scale with its counts
+  --run FILE           replay a live run: a run file, or a screenshot that carries one; the
+                       clock replays its log, and the run stops after the plots its picture
+                       held (with --steps N: after N steps, the clock going on past the log)
   --arithmetic A       software (the software extended number) or x87 (the processor's
                        coprocessor, the default where there is one); both give the same run
   --help               this text

@@ -46,15 +46,19 @@ class Lines {
     line = text_.substr(at_, end - at_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     at_ = ended ? end + 1 : end;
+    ended_ = ended;
     ++number_;
     return true;
   }
   int number() const { return number_; }
+  // Whether the last line had its line end: a file cut short ends in a line without one.
+  bool ended() const { return ended_; }
 
  private:
   string_view text_;
   std::size_t at_ = 0;
   int number_ = 0;
+  bool ended_ = true;
 };
 
 // "NAME VALUE" to VALUE; false when the line has another name.
@@ -114,7 +118,8 @@ bool ParseRun(string_view text, RunRecord& out, std::string& error) {
   Lines lines(text);
   string_view line;
   auto fail = [&](const std::string& why) {
-    error = "line " + std::to_string(lines.number()) + ": " + why;
+    error = lines.ended() ? "line " + std::to_string(lines.number()) + ": " + why
+                          : "truncated: line " + std::to_string(lines.number()) + " is cut short";
     return false;
   };
   auto next = [&](const char* what) {

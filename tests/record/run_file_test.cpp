@@ -67,7 +67,9 @@ TEST(RunFile, RefusesBadFilesWithOneLineNamingTheFault) {
       {"morvane-run 2\nplots 1\n", "line 1: version 2 is not supported (this one reads 1)"},
       {"morvane-run x\n", "line 1: not a version number"},
       {good.substr(0, good.size() - 4), "truncated: it ends before its 'end' line"},
-      {good.substr(0, 20), "line 2: expected 'plots N'"},  // cut inside a line
+      {good.substr(0, 20), "truncated: line 2 is cut short"},
+      {good.substr(0, good.size() - 3), "truncated: line 8 is cut short"},
+      {"morvane-run 1\nplots x\n", "line 2: expected 'plots N'"},
       {good.substr(0, 14), "truncated: it ends before 'plots N'"},
       {"morvane-run 1\nplots 1\nreads 0\n", "line 3: expected 'reads N', N at least 1"},
       {"morvane-run 1\nplots 1\nreads 9\nstart 24:00:00.00\n",
