@@ -9,7 +9,7 @@
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
 #include "host/image/png_file.h"
-#include "host/sdl/layout.h"
+#include "host/view/layout.h"
 #include "host/web/browser_time.h"
 #include "host/web/page_host.h"
 #include "random/generator.h"

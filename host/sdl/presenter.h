@@ -9,7 +9,7 @@
 #include <string>
 
 #include "display/surface.h"
-#include "host/sdl/layout.h"
+#include "host/view/layout.h"
 
 namespace morvane::host {
 

@@ -11,7 +11,7 @@
 
 #include "host/image/output_file.h"
 #include "host/image/png_file.h"
-#include "host/sdl/layout.h"
+#include "host/view/layout.h"
 
 namespace morvane::host {
 namespace {

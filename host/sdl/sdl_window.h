@@ -17,11 +17,11 @@
 #include <string_view>
 
 #include "display/surface.h"
-#include "host/sdl/host_keyboard.h"
-#include "host/sdl/key_translation.h"
-#include "host/sdl/layout.h"
-#include "host/sdl/pace.h"
+#include "host/sdl/pacer.h"
 #include "host/sdl/presenter.h"
+#include "host/view/host_keyboard.h"
+#include "host/view/key_translation.h"
+#include "host/view/layout.h"
 #include "host/window_keyboard.h"
 
 namespace morvane::host {

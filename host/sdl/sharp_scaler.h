@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/shown_picture.h"
-#include "host/sdl/layout.h"
+#include "host/view/layout.h"
 
 namespace morvane::host {
 

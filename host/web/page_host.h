@@ -9,9 +9,9 @@
 #include <string>
 
 #include "display/surface.h"
-#include "host/sdl/host_keyboard.h"
-#include "host/sdl/key_translation.h"
-#include "host/sdl/layout.h"
+#include "host/view/host_keyboard.h"
+#include "host/view/key_translation.h"
+#include "host/view/layout.h"
 #include "host/web/wasm_host.h"
 #include "host/web/web_pace.h"
 

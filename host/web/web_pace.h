@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/sdl/pace.h"
+#include "host/view/pace.h"
 
 namespace morvane::host {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <thread>
 
-#include "host/sdl/host_keyboard.h"
-#include "host/sdl/key_translation.h"
+#include "host/view/host_keyboard.h"
+#include "host/view/key_translation.h"
 
 namespace morvane::host {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/sdl/key_translation.h"
+#include "host/view/key_translation.h"
 
 namespace morvane::host {
 namespace {

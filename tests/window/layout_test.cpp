@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/sdl/layout.h"
+#include "host/view/layout.h"
 
 namespace morvane::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/sdl/key_translation.h"
+#include "host/view/key_translation.h"
 
 #include "frame/keyboard_watch.h"
 

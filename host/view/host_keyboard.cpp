@@ -1,4 +1,4 @@
-#include "host/sdl/host_keyboard.h"
+#include "host/view/host_keyboard.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "host/sdl/pace.h"
+#include "host/view/pace.h"
 
 namespace morvane::host {
 

@@ -1,4 +1,4 @@
-#include "host/sdl/layout.h"
+#include "host/view/layout.h"
 
 #include <algorithm>
 #include <cstdint>

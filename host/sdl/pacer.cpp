@@ -1,4 +1,4 @@
-#include "host/sdl/pace.h"
+#include "host/sdl/pacer.h"
 
 #include <thread>
 
