@@ -247,6 +247,8 @@ class Surface {
 
   void set_observer(PlotObserver* observer) { observer_ = observer; }
   void set_plot_budget(std::uint64_t plots) { plotBudget_ = plots; }
+  // The plots left until the screen is next asked (while no run of direct plots is under way).
+  std::uint64_t plot_budget() const { return plotBudget_; }
 
   static std::int16_t Add16(std::int16_t a, std::int16_t b) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));

@@ -19,6 +19,9 @@ class WindowKeyboard {
   virtual bool Gone() = 0;
   // Display restore: the window closes.
   virtual void CloseDisplay() = 0;
+  // Called by the program's thread now and then while it waits for a key (a pause): what the
+  // window asked of that thread meanwhile is done here.
+  virtual void WhileWaiting() {}
 };
 
 }  // namespace morvane::host

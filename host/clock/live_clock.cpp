@@ -20,6 +20,34 @@ std::int64_t SystemRealTime::UtcOffsetSeconds(std::int64_t utcSeconds) {
   return static_cast<std::int64_t>(local.tm_gmtoff);
 }
 
+ShiftedRealTime::ShiftedRealTime(RealTimeSource& source, std::uint32_t startHundredths)
+    : source_(source) {
+  const RealTime now = source_.Now();
+  const std::int64_t secondOfDay =
+      LocalSecondOfDay(now.seconds, source_.UtcOffsetSeconds(now.seconds));
+  const std::int64_t nowNs = secondOfDay * kNanosecondsPerSecond + now.nanoseconds;
+  shiftNs_ =
+      static_cast<std::int64_t>(startHundredths % random::kHundredthsPerDay) * 10000000 - nowNs;
+}
+
+RealTime ShiftedRealTime::Now() {
+  const RealTime now = source_.Now();
+  const std::int64_t ns = now.nanoseconds + shiftNs_ % kNanosecondsPerSecond;
+  std::int64_t seconds = now.seconds + shiftNs_ / kNanosecondsPerSecond;
+  std::int64_t nanoseconds = ns % kNanosecondsPerSecond;
+  seconds += ns / kNanosecondsPerSecond;
+  if (nanoseconds < 0) {
+    nanoseconds += kNanosecondsPerSecond;
+    --seconds;
+  }
+  return RealTime{seconds, nanoseconds};
+}
+
+std::int64_t ShiftedRealTime::UtcOffsetSeconds(std::int64_t utcSeconds) {
+  // The offset of the real instant, so that the shift alone moves the time of day.
+  return source_.UtcOffsetSeconds(utcSeconds - shiftNs_ / kNanosecondsPerSecond);
+}
+
 random::ClockReading LiveClock::Read() {
   return random::ReadingFromHundredths(ReadHundredths());
 }

@@ -30,6 +30,19 @@ class SystemRealTime final : public RealTimeSource {
   std::int64_t UtcOffsetSeconds(std::int64_t utcSeconds) override;
 };
 
+// Another source's time moved by a fixed amount, so that its local time of day, when this was made,
+// was `startHundredths` since midnight; it runs on at the source's rate.
+class ShiftedRealTime final : public RealTimeSource {
+ public:
+  ShiftedRealTime(RealTimeSource& source, std::uint32_t startHundredths);
+  RealTime Now() override;
+  std::int64_t UtcOffsetSeconds(std::int64_t utcSeconds) override;
+
+ private:
+  RealTimeSource& source_;
+  std::int64_t shiftNs_ = 0;
+};
+
 // Every read is counted, and the log keeps the first reading and each change, so that the run can
 // be replayed read for read.
 class LiveClock final : public random::Clock {

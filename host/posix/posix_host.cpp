@@ -348,6 +348,7 @@ void PosixHost::DiscardTypeAhead() {
 }
 
 void PosixHost::WaitForKeyboardEvent() {
+  if (window_ != nullptr) window_->WhileWaiting();
   SleepMilliseconds(kEventWait_ms);
 }
 

@@ -26,6 +26,8 @@ constexpr SDL_Scancode kAspectKey = SDL_SCANCODE_F7;      // Ctrl+F7
 constexpr SDL_Scancode kSlowerKey = SDL_SCANCODE_F11;     // Ctrl+F11
 constexpr SDL_Scancode kFasterKey = SDL_SCANCODE_F12;     // Ctrl+F12
 
+// How long a screenshot waits for the walk thread to take it with its run.
+constexpr auto kShotWait = std::chrono::milliseconds(300);
 // How long the title tells where the last screenshot went.
 constexpr auto kStatusShown = std::chrono::seconds(10);
 
@@ -80,7 +82,9 @@ int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) 
   const char* report = std::getenv(kPaceReportVariable);
   paceReport_ = report != nullptr && report[0] != '\0' && std::strcmp(report, "0") != 0;
   runStart_ = Clock::now();
-  surface.set_plot_budget(pacer_.FirstBudget());
+  walkSurface_ = &surface;
+  budgetGiven_ = pacer_.FirstBudget();
+  surface.set_plot_budget(budgetGiven_);
   int result = 0;
   std::thread walkThread([&] {
     result = walk();
@@ -104,6 +108,27 @@ bool SdlWindow::Open() {
 
 void SdlWindow::CloseDisplay() {
   Ask(Request::kClose);
+}
+
+std::uint64_t SdlWindow::PlotBudgetSpent() {
+  // Between two plots: the budget given last is spent, and nothing else has been plotted.
+  if (shotWanted_.load(std::memory_order_acquire)) CaptureRun();
+  budgetGiven_ = pacer_.Spent();
+  return budgetGiven_;
+}
+
+// Paused at a statement check: the raster, the plots and the clock stand still.
+void SdlWindow::WhileWaiting() {
+  if (shotWanted_.load(std::memory_order_acquire)) CaptureRun();
+}
+
+void SdlWindow::CaptureRun() {
+  // The main thread may have given up waiting and taken the picture itself.
+  if (!shotWanted_.exchange(false, std::memory_order_acq_rel)) return;
+  const std::uint64_t plots = pacer_.plotted() + budgetGiven_ - walkSurface_->plot_budget();
+  Shot shot{RasterImage(walkSurface_->raster()), run_(plots)};
+  const std::lock_guard lock(mutex_);
+  pendingShot_ = std::move(shot);
 }
 
 bool SdlWindow::WaitForActivity(int timeout_ms) {
@@ -156,6 +181,7 @@ void SdlWindow::Serve() {
     if (now < next) continue;
     if (window_ != nullptr) PumpEvents();
     if (window_ != nullptr) Present(false);
+    SavePendingShot();
     if (!status_.empty() && now >= statusUntil_) {
       status_.clear();
       UpdateTitle();
@@ -353,7 +379,14 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
     pacer_.Step(sc == kFasterKey ? +1 : -1);
     ReportPace(pacer_.preset().name);
   } else if (ctrl && !alt && sc == kScreenshotKey) {
-    if (!repeat) TakeScreenshot();
+    if (!repeat) {
+      if (run_) {
+        shotAsked_ = Clock::now();
+        shotWanted_.store(true, std::memory_order_release);
+      } else {
+        TakeScreenshot();
+      }
+    }
   } else {
     return false;
   }
@@ -387,20 +420,42 @@ void SdlWindow::Present(bool force) {
 void SdlWindow::UpdateTitle() {
   if (window_ == nullptr) return;
   std::string title = PaceTitle(pacer_.preset());
+  if (replay_) title += " - replay";
   if (!status_.empty()) title += " - " + status_;
   if (title == title_) return;
   title_ = title;
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
+// The walk thread's capture, once it is made. A walk thread that does not come by soon (waiting
+// for the key prompt's key) leaves the picture to this thread, without its run.
+void SdlWindow::SavePendingShot() {
+  std::optional<Shot> shot;
+  {
+    const std::lock_guard lock(mutex_);
+    shot.swap(pendingShot_);
+  }
+  if (shot) {
+    SaveScreenshotOf(shot->picture, shot->run);
+    UpdateTitle();
+  } else if (shotWanted_.load(std::memory_order_acquire) && Clock::now() - shotAsked_ > kShotWait &&
+             shotWanted_.exchange(false, std::memory_order_acq_rel)) {
+    TakeScreenshot();
+    UpdateTitle();
+  }
+}
+
 // On this thread, from the raster as it stands: the walk goes on meanwhile.
 void SdlWindow::TakeScreenshot() {
-  const IndexedImage picture = RasterImage(surface_->raster());
+  SaveScreenshotOf(RasterImage(surface_->raster()), "");
+}
+
+void SdlWindow::SaveScreenshotOf(const IndexedImage& picture, const std::string& run) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const ScreenshotResult saved =
-      SaveScreenshot(picture, FindPicturesFolder(), ScreenshotStem(local));
+      SaveScreenshot(picture, FindPicturesFolder(), ScreenshotStem(local), run);
   if (saved.ok()) {
     status_ = "saved " + saved.path;
   } else {

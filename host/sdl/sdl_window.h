@@ -13,10 +13,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "display/surface.h"
+#include "host/image/indexed_image.h"
 #include "host/sdl/pacer.h"
 #include "host/sdl/presenter.h"
 #include "host/view/host_keyboard.h"
@@ -37,9 +39,16 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   // what the walk returned. SDL is closed again by then.
   int Run(display::Surface& surface, const std::function<int()>& walk);
 
+  // Before Run: screenshots carry the run, the text of its run file for the plots made so far
+  // (called on the walk thread); with `replay` the title says the run is a replay.
+  void set_run(std::function<std::string(std::uint64_t plots)> run, bool replay) {
+    run_ = std::move(run);
+    replay_ = replay;
+  }
+
   // display::Screen, on the walk thread.
   bool Open() override;
-  std::uint64_t PlotBudgetSpent() override { return pacer_.Spent(); }
+  std::uint64_t PlotBudgetSpent() override;
 
   // WindowKeyboard, on the walk thread.
   void SetWatch(frame::KeyboardWatch* watch) override { keyboard_.SetWatch(watch); }
@@ -48,6 +57,7 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   bool WaitForActivity(int timeout_ms) override;
   bool Gone() override { return gone_.load(std::memory_order_acquire); }
   void CloseDisplay() override;
+  void WhileWaiting() override;
 
  private:
   enum class Request : std::uint8_t { kNone, kOpen, kClose };
@@ -73,6 +83,10 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   void Present(bool force);
   void UpdateTitle();
   void TakeScreenshot();
+  void SaveScreenshotOf(const IndexedImage& picture, const std::string& run);
+  // Walk thread: the raster, the plots and the run as they are now, for the main thread to save.
+  void CaptureRun();
+  void SavePendingShot();
   void ReportPace(std::string_view what);
 
   // Main thread only.
@@ -104,6 +118,19 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   bool walkDone_ = false;
 
   std::atomic<bool> gone_{false};
+  // A screenshot with its run: asked by the main thread, taken by the walk thread between two
+  // plots (or during a pause), saved by the main thread.
+  std::function<std::string(std::uint64_t plots)> run_;
+  bool replay_ = false;
+  std::atomic<bool> shotWanted_{false};
+  std::chrono::steady_clock::time_point shotAsked_{};
+  std::uint64_t budgetGiven_ = 0;  // walk thread: the budget the surface was last given
+  display::Surface* walkSurface_ = nullptr;
+  struct Shot {
+    IndexedImage picture;
+    std::string run;
+  };
+  std::optional<Shot> pendingShot_;  // under mutex_
   HostKeyboard keyboard_;
   Pacer pacer_;
 };

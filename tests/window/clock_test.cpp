@@ -176,6 +176,21 @@ TEST(LiveClock, EveryReadingFollowsTheHostClockWhereverItJumps) {
   }
 }
 
+// A shifted clock starts at the given time of day and runs on at its source's rate, across
+// midnight, whatever the time zone.
+TEST(ShiftedRealTime, StartsAtTheGivenTimeOfDayAndRunsOn) {
+  for (const std::int64_t offset : {std::int64_t{0}, std::int64_t{-5 * 3600}, std::int64_t{7200}}) {
+    SteppedTime time;
+    time.offset = offset;
+    time.now = RealTime{1700000000, 123456789};
+    ShiftedRealTime shifted(time, 8639700);  // 23:59:57.00
+    LiveClock clock(shifted);
+    ExpectReading(clock.Read(), {23, 59, 56, 99}, "the start, in the tick begun before");
+    time.now.seconds += 4;
+    ExpectReading(clock.Read(), {0, 0, 0, 98}, "four seconds on, past midnight");
+  }
+}
+
 TEST(ClockLog, KeepsEveryEntryExactlyWhateverItsSize) {
   ClockLog log;
   const std::vector<ClockChange> entries = {
