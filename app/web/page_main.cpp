@@ -8,7 +8,9 @@
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
+#include "host/clock/run_file.h"
 #include "host/image/png_file.h"
+#include "host/image/png_text.h"
 #include "host/view/layout.h"
 #include "host/web/browser_time.h"
 #include "host/web/page_host.h"
@@ -51,7 +53,7 @@ EMSCRIPTEN_KEEPALIVE int morvane_run() {
   const std::size_t pace = gRun != nullptr ? gRun->host.pacer().index() : host::kDefaultPace;
   gRun = std::make_unique<Run>();
   gRun->host.pacer().Select(pace);
-  gRun->surface.set_plot_budget(gRun->host.pacer().FirstBudget());
+  gRun->surface.set_plot_budget(gRun->host.FirstBudget());
   return gRun->frame.StartUp(&RunProgram, &gRun->machine);
 }
 
@@ -104,7 +106,8 @@ EMSCRIPTEN_KEEPALIVE const int* morvane_layout(int width, int height, int square
   return gLayout;
 }
 
-// The screen as a PNG: 640 x 350 in its 16 colours, or as the 4:3 display shows it (640 x 480).
+// The screen as a PNG: 640 x 350 in its 16 colours, or as the 4:3 display shows it (640 x 480),
+// carrying the run that drew it.
 EMSCRIPTEN_KEEPALIVE const unsigned char* morvane_png(int fourByThree) {
   gPng.clear();
   if (gRun == nullptr) return nullptr;
@@ -112,6 +115,10 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* morvane_png(int fourByThree) {
   if (fourByThree != 0) image = host::StretchRows(image, host::kFourByThreeHeight);
   std::string error;
   if (!host::EncodePng(image, host::ScreenPalette(), gPng, error)) gPng.clear();
+  const std::uint64_t plots = gRun->host.PlotsMade(gRun->surface.plot_budget());
+  const std::string run =
+      host::FormatRun(host::RunFromClock(gRun->clock.log(), gRun->clock.reads(), plots));
+  if (!gPng.empty() && !host::AddPngText(gPng, host::kRunKeyword, run)) gPng.clear();
   return gPng.empty() ? nullptr : gPng.data();
 }
 

@@ -28,7 +28,7 @@ void ClockLog::Add(std::uint64_t read, std::uint32_t hundredths) {
 
 std::vector<ClockChange> ClockLog::Entries() const {
   std::vector<ClockChange> entries;
-  entries.reserve(entries_);
+  entries.reserve(static_cast<std::size_t>(entries_));
   std::size_t at = 0;
   auto take = [&] {
     std::uint64_t value = 0;

@@ -35,11 +35,14 @@ constexpr unsigned kBusyPause_ms = 200;
 std::uint64_t PageHost::PlotBudgetSpent() {
   PageChanged();
   const WebPacer::Wait wait = pacer_.Spent(PageNow_ms());
+  spending_ = true;
   if (wait.ms > 0.0) {
     emscripten_sleep(static_cast<unsigned>(std::ceil(wait.ms)));
   } else if (wait.ms < 0.0) {
     emscripten_sleep(0);
   }
+  spending_ = false;
+  budget_ = wait.budget;
   return wait.budget;
 }
 

@@ -41,11 +41,20 @@ class PageHost final : public WasmHost, public display::Screen {
   // modifiers held.
   void OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifiers);
   WebPacer& pacer() { return pacer_; }
+  // The walk's first budget, given to the surface.
+  std::uint64_t FirstBudget() { return budget_ = pacer_.FirstBudget(); }
+  // The plots made so far, while the walk is suspended (in a pace's wait, or a pause's) or ended:
+  // `budgetLeft` is the surface's plot budget.
+  std::uint64_t PlotsMade(std::uint64_t budgetLeft) const {
+    return spending_ ? pacer_.plotted() : pacer_.plotted() + budget_ - budgetLeft;
+  }
 
  private:
   HostKeyboard keyboard_;
   KeyTranslator translator_;
   WebPacer pacer_;
+  std::uint64_t budget_ = 0;  // the budget given last
+  bool spending_ = false;     // suspended in PlotBudgetSpent, the budget given last all spent
 };
 
 // The raster through the palette as RGBA, row after row, for the canvas.

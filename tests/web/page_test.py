@@ -280,6 +280,13 @@ class Page(unittest.TestCase):
             self.assertEqual((width, height), (640, 350))
             self.assertEqual(palette, PALETTE)
             self.assertEqual(indices, raster)
+            # The picture carries its run: the record tool replays it to the same picture.
+            if RECORD:
+                again = os.path.join(folder, "again.png")
+                done = subprocess.run([RECORD, "--run", exact[0], "--png", again],
+                                      capture_output=True, text=True, timeout=120)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(read_png(again)[3], raster)
             width, height, _, stretched = read_png(scaled[0])
             self.assertEqual((width, height), (640, 480))
             for row in range(480):  # each row the source row nearest its centre
@@ -291,12 +298,18 @@ class Page(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
 
+RECORD = ""
+
+
 def main():
-    global BUILD_WEB
+    global BUILD_WEB, RECORD
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build-web", default=BUILD_WEB)
+    parser.add_argument("--record", default="", help="the desktop morvane-record, to replay the "
+                        "saved picture's run")
     args, rest = parser.parse_known_args()
     BUILD_WEB = os.path.abspath(args.build_web)
+    RECORD = os.path.abspath(args.record) if args.record else ""
     unittest.main(argv=[sys.argv[0], "-v"] + rest)
 
 
