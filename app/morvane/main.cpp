@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/record/options.h"
+#include "app/record/replay_clock.h"
 #include "app/record/run_input.h"
 #include "app/record/scripted_clock.h"
 #include "display/surface.h"
@@ -59,31 +60,6 @@ constexpr const char* kHelp =
     "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
     "connection was lost; 128 + N after SIGTERM or SIGHUP (signal N).\n";
 
-// A replayed run's clock: the run's readings read for read, then the timer going on; its reads
-// are logged again, so that a screenshot of the replay carries its run too.
-class ReplayClock final : public morvane::random::Clock {
- public:
-  explicit ReplayClock(const morvane::record::Replay& replay) : script_(replay) {}
-  std::uint32_t ReadHundredths() override {
-    const std::uint32_t hundredths = script_.NextHundredths();
-    if (reads_ == 0 || hundredths != last_) log_.Add(reads_, hundredths);
-    last_ = hundredths;
-    ++reads_;
-    return hundredths;
-  }
-  morvane::random::ClockReading Read() override {
-    return morvane::random::ReadingFromHundredths(ReadHundredths());
-  }
-  std::uint64_t reads() const { return reads_; }
-  const morvane::host::ClockLog& log() const { return log_; }
-
- private:
-  morvane::record::ScriptedClock script_;
-  std::uint64_t reads_ = 0;
-  std::uint32_t last_ = 0;
-  morvane::host::ClockLog log_;
-};
-
 template <typename ClockType>
 int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface, ClockType& clock) {
   using namespace morvane;
@@ -124,7 +100,7 @@ int main(int argc, char** argv) {
       return kUsageExit;
     }
     const record::Replay replay = record::ReplayOf(run);
-    ReplayClock clock(replay);
+    record::ReplayClock clock(replay);
     return Show(clock, true);
   }
   if (argc > 1) {

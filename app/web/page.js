@@ -33,6 +33,7 @@
   const paceSelect = document.getElementById("pace");
   const againButton = document.getElementById("again");
   const aspectButton = document.getElementById("aspect");
+  const shareLink = document.getElementById("share-link");
 
   const source = document.createElement("canvas");
   source.width = COLUMNS;
@@ -78,6 +79,10 @@
     if (M === null) return;
     fitCanvas();
     const pixels = M._morvane_picture(page.layoutDirty ? 1 : 0);
+    if (M._morvane_holding() !== 0 && !page.heldShown) {
+      page.heldShown = true;
+      status.textContent = "the replayed run's picture; any key goes on";
+    }
     if (pixels === 0 && !page.layoutDirty) return;
     if (pixels !== 0) {
       sourceImage.data.set(M.HEAPU8.subarray(pixels, pixels + COLUMNS * ROWS * 4));
@@ -146,7 +151,10 @@
     const at = M._morvane_png(fourByThree ? 1 : 0);
     const size = M._morvane_png_size();
     if (at === 0 || size === 0) return false;
-    const blob = new Blob([M.HEAPU8.slice(at, at + size)], { type: "image/png" });
+    return downloadBlob(name, new Blob([M.HEAPU8.slice(at, at + size)], { type: "image/png" }));
+  }
+
+  function downloadBlob(name, blob) {
     const link = document.createElement("a");
     link.href = URL.createObjectURL(blob);
     link.download = name;
@@ -155,6 +163,97 @@
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
     return true;
+  }
+
+  // A run in a link: its run file deflated, in URL-safe base64, after "#run=". Longer links than
+  // this are cut short by many mail and chat programs: the run file is offered instead.
+  const RUN_PREFIX = "#run=";
+  const MOST_LINK = 32000;
+  const DROPPED = "morvane-dropped-run";
+
+  async function streamed(bytes, stream) {
+    const response = new Response(new Blob([bytes]).stream().pipeThrough(stream));
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  async function packRun(text) {
+    const packed = await streamed(new TextEncoder().encode(text), new CompressionStream("deflate-raw"));
+    let binary = "";
+    for (let i = 0; i < packed.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, packed.subarray(i, i + 0x8000));
+    }
+    return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+  }
+
+  async function unpackRun(text) {
+    const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return streamed(bytes, new DecompressionStream("deflate-raw"));
+  }
+
+  // A run file's or a screenshot's bytes as the run the next run replays: null, or why not.
+  function loadRun(bytes) {
+    const at = M._morvane_buffer(bytes.length);
+    M.HEAPU8.set(bytes, at);
+    return M._morvane_load_run() === 0 ? null : M.UTF8ToString(M._morvane_run_error());
+  }
+
+  async function shareRun() {
+    const text = M.UTF8ToString(M._morvane_run_text(0));
+    const link = location.href.split("#")[0] + RUN_PREFIX + await packRun(text);
+    if (link.length > MOST_LINK) {
+      shareLink.hidden = true;
+      const name = stamp() + "-run.txt";
+      downloadBlob(name, new Blob([text], { type: "text/plain" }));
+      status.textContent = "the run is too long for a link: saved as " + name +
+          "; drop it on the picture to replay it";
+      return;
+    }
+    shareLink.href = link;
+    shareLink.hidden = false;
+    status.textContent = "the link replays this run:";
+    if (navigator.clipboard) {
+      navigator.clipboard.writeText(link).then(
+          () => { status.textContent = "the link is copied; it replays this run:"; }, () => {});
+    }
+  }
+
+  // The run a link or a dropped file asked for, loaded for the run about to start: a note for the
+  // status line.
+  async function askedReplay() {
+    let bytes = null;
+    let what = "";
+    const dropped = sessionStorage.getItem(DROPPED);
+    if (dropped !== null) {
+      sessionStorage.removeItem(DROPPED);
+      bytes = new TextEncoder().encode(dropped);
+      what = "the dropped run";
+    } else if (location.hash.startsWith(RUN_PREFIX)) {
+      what = "the link's run";
+      try {
+        bytes = await unpackRun(location.hash.slice(RUN_PREFIX.length));
+      } catch (error) {
+        return what + " cannot be read: the link is damaged or cut short";
+      }
+    }
+    if (bytes === null) return "";
+    const why = loadRun(bytes);
+    return why === null ? "replaying " + what : what + " cannot be replayed: " + why;
+  }
+
+  // A run file or a screenshot dropped on the picture: the page starts again, replaying it.
+  async function dropped(event) {
+    event.preventDefault();
+    const file = event.dataTransfer.files[0];
+    if (!file) return;
+    const why = loadRun(new Uint8Array(await file.arrayBuffer()));
+    if (why !== null) {
+      status.textContent = file.name + ": " + why;
+      return;
+    }
+    sessionStorage.setItem(DROPPED, M.UTF8ToString(M._morvane_run_text(1)));
+    location.reload();
   }
 
   function savePictures() {
@@ -222,11 +321,11 @@
     sendKey(USAGE_PAUSE, false, ctrl ? MOD_CTRL : 0);
   }
 
-  function run() {
+  function run(note) {
     page.running = true;
     page.console = "";
     againButton.hidden = true;
-    status.textContent = "";
+    status.textContent = typeof note === "string" ? note : "";
     document.body.dataset.state = "running";
     main.focus();
     M.ccall("morvane_run", "number", [], [], { async: true }).then((exitCode) => {
@@ -238,6 +337,7 @@
       againButton.focus();
       changed();
     });
+    showPace();
   }
 
   for (let i = 0; i < PRESETS.length; ++i) {
@@ -271,6 +371,9 @@
       });
       control("aspect", toggleAspect);
       control("save", savePictures);
+      control("share", shareRun);
+      main.addEventListener("dragover", (e) => e.preventDefault());
+      main.addEventListener("drop", dropped);
       control("break", () => pressPause(true));
       control("pause", () => pressPause(false));
       control("fullscreen", toggleFullScreen);
@@ -281,7 +384,7 @@
       window.addEventListener("resize", relayout);
       document.addEventListener("fullscreenchange", relayout);
       showPace();
-      run();
+      askedReplay().then(run);
     },
   };
   window.morvanePage = page;

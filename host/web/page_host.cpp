@@ -32,18 +32,27 @@ constexpr unsigned kBusyPause_ms = 200;
 
 }  // namespace
 
+std::uint64_t PageHost::Give(std::uint64_t budget) {
+  if (given_ < holdAt_ && holdAt_ - given_ < budget) budget = holdAt_ - given_;
+  given_ += budget;
+  return budget;
+}
+
+// Every budget given is spent here: `given_` is the plots made.
 std::uint64_t PageHost::PlotBudgetSpent() {
   PageChanged();
+  if (given_ == holdAt_) {
+    holding_ = true;
+    PageWaitForInput();
+    holding_ = false;
+  }
   const WebPacer::Wait wait = pacer_.Spent(PageNow_ms());
-  spending_ = true;
   if (wait.ms > 0.0) {
     emscripten_sleep(static_cast<unsigned>(std::ceil(wait.ms)));
   } else if (wait.ms < 0.0) {
     emscripten_sleep(0);
   }
-  spending_ = false;
-  budget_ = wait.budget;
-  return wait.budget;
+  return Give(wait.budget);
 }
 
 void PageHost::WaitForKeyboardEvent() {

@@ -42,19 +42,25 @@ class PageHost final : public WasmHost, public display::Screen {
   void OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifiers);
   WebPacer& pacer() { return pacer_; }
   // The walk's first budget, given to the surface.
-  std::uint64_t FirstBudget() { return budget_ = pacer_.FirstBudget(); }
+  std::uint64_t FirstBudget() { return Give(pacer_.FirstBudget()); }
   // The plots made so far, while the walk is suspended (in a pace's wait, or a pause's) or ended:
   // `budgetLeft` is the surface's plot budget.
-  std::uint64_t PlotsMade(std::uint64_t budgetLeft) const {
-    return spending_ ? pacer_.plotted() : pacer_.plotted() + budget_ - budgetLeft;
-  }
+  std::uint64_t PlotsMade(std::uint64_t budgetLeft) const { return given_ - budgetLeft; }
+  // Before the run: once `plots` plots are made, the walk holds, the picture as it is then, until
+  // a key event reaches the page.
+  void HoldAt(std::uint64_t plots) { holdAt_ = plots; }
+  bool holding() const { return holding_; }
 
  private:
   HostKeyboard keyboard_;
   KeyTranslator translator_;
   WebPacer pacer_;
-  std::uint64_t budget_ = 0;  // the budget given last
-  bool spending_ = false;     // suspended in PlotBudgetSpent, the budget given last all spent
+  // The budget, cut short to end at the hold.
+  std::uint64_t Give(std::uint64_t budget);
+
+  std::uint64_t given_ = 0;  // the plot budgets given so far, summed
+  std::uint64_t holdAt_ = ~std::uint64_t{0};
+  bool holding_ = false;
 };
 
 // The raster through the palette as RGBA, row after row, for the canvas.

@@ -298,6 +298,81 @@ class Page(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
 
+    def click(self, selector):
+        """A real mouse click at the middle of the element."""
+        x, y = self.evaluate(f"""(() => {{
+          const r = document.querySelector({selector!r}).getBoundingClientRect();
+          return [r.x + r.width / 2, r.y + r.height / 2];
+        }})()""")
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
+                                                            "button": "left", "clickCount": 1})
+
+    def raster(self):
+        return self.evaluate("""(() => {
+          const at = Module._morvane_picture(1), px = Module.HEAPU8, hex = [];
+          for (let i = at; i < at + 640 * 350 * 4; i += 4) {
+            hex.push(PALETTE.indexOf((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]).toString(16).padStart(2, "0"));
+          }
+          return hex.join("");
+        })()""")
+
+    def open_fresh(self, url):
+        b = self.browser
+        b.call("Page.navigate", {"url": "about:blank"})
+        b.wait_for("document.readyState === 'complete' && location.href === 'about:blank'",
+                   what="a blank page")
+        b.call("Page.navigate", {"url": url})
+        b.wait_for("document.body && document.body.dataset.state === 'running'", what="the run")
+        b.evaluate(HELPERS + f"window.PALETTE = {PALETTE}; true")
+
+    def test_8_a_shared_link_and_a_dropped_file_replay_the_run_to_its_picture(self):
+        b = self.browser
+        b.key("KeyA", "a", 65)  # whatever the test before left
+        time.sleep(1)
+        b.key("Pause", "Pause", 19)
+        self.assert_held()
+        picture = self.raster()
+        run = self.evaluate("Module.UTF8ToString(Module._morvane_run_text(0))")
+        self.click("#share")
+        b.wait_for("!document.getElementById('share-link').hidden", timeout=10, what="the link")
+        link = self.evaluate("document.getElementById('share-link').href")
+        self.assertIn("#run=", link)
+        self.assertRegex(link.split("#run=")[1], r"^[A-Za-z0-9_-]+$")
+
+        # The link in a fresh page: the same run, held at the same picture.
+        self.open_fresh(link)
+        b.wait_for("Module._morvane_holding() === 1", timeout=60, what="the replay's picture")
+        self.assertEqual(self.raster(), picture)
+        self.assertIn("replay", self.evaluate("document.title"))
+        self.assertEqual(self.evaluate("Module.UTF8ToString(Module._morvane_run_text(0))"), run)
+
+        # The run file dropped on a fresh page's picture: it starts again, replaying it.
+        folder = tempfile.mkdtemp(prefix="morvane-run-")
+        try:
+            path = os.path.join(folder, "run.txt")
+            with open(path, "w") as f:
+                f.write(run)
+            self.open_fresh(self.url)
+            x, y = self.evaluate("""(() => {
+              const r = document.getElementById('main').getBoundingClientRect();
+              return [r.x + r.width / 2, r.y + r.height / 2];
+            })()""")
+            data = {"items": [], "files": [path], "dragOperationsMask": 1}
+            for kind in ("dragEnter", "dragOver", "drop"):
+                b.call("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
+            b.wait_for("document.body && document.body.dataset.state === 'running' && "
+                       "typeof Module._morvane_holding === 'function' && "
+                       "Module._morvane_holding() === 1", timeout=60, what="the dropped run's picture")
+            b.evaluate(HELPERS + f"window.PALETTE = {PALETTE}; true")
+            self.assertEqual(self.raster(), picture)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        # A key goes on past the picture.
+        b.key("KeyA", "a", 65)
+        b.wait_for("Module._morvane_holding() === 0", timeout=10, what="the walk going on")
+
+
 RECORD = ""
 
 
