@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/record/options.h"
@@ -31,7 +32,7 @@ constexpr const char* kHelp =
     "out when they leave the circle.\n"
     "\n"
     "  --run FILE   replay a run: a screenshot, or a run file; the walk draws it again at the\n"
-    "               pace chosen, and goes on past it\n"
+    "               pace chosen, holds at its picture, and goes on past it after a key\n"
     "\n"
     "Keys in the window, the program's:\n"
     "  Ctrl+Pause or Ctrl+Scroll Lock   break: end the run (Ctrl+F9 on keyboards without them)\n"
@@ -74,8 +75,9 @@ int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface, C
       [](void* context) { walk::RunWalkerProgram(*static_cast<Machine*>(context)); }, &machine);
 }
 
+// A live run, or a replay held at `holdAt` plots.
 template <typename ClockType>
-int Show(ClockType& clock, bool replay) {
+int Show(ClockType& clock, std::optional<std::uint64_t> holdAt = std::nullopt) {
   morvane::host::KeepTerminalForDisplayLoss();
   morvane::host::SdlWindow window;
   window.set_run(
@@ -83,7 +85,8 @@ int Show(ClockType& clock, bool replay) {
         return morvane::host::FormatRun(
             morvane::host::RunFromClock(clock.log(), clock.reads(), plots));
       },
-      replay);
+      holdAt.has_value());
+  if (holdAt) window.HoldAt(*holdAt);
   morvane::display::Surface surface(window);
   return window.Run(surface, [&] { return Walk(window, surface, clock); });
 }
@@ -101,7 +104,7 @@ int main(int argc, char** argv) {
     }
     const record::Replay replay = record::ReplayOf(run);
     record::ReplayClock clock(replay);
-    return Show(clock, true);
+    return Show(clock, run.plots);
   }
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -131,8 +134,8 @@ int main(int argc, char** argv) {
     }
     host::ShiftedRealTime shifted(realTime, hundredths);
     host::LiveClock clock(shifted);
-    return Show(clock, false);
+    return Show(clock);
   }
   host::LiveClock clock(realTime);
-  return Show(clock, false);
+  return Show(clock);
 }

@@ -83,8 +83,7 @@ int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) 
   paceReport_ = report != nullptr && report[0] != '\0' && std::strcmp(report, "0") != 0;
   runStart_ = Clock::now();
   walkSurface_ = &surface;
-  budgetGiven_ = pacer_.FirstBudget();
-  surface.set_plot_budget(budgetGiven_);
+  surface.set_plot_budget(Give(pacer_.FirstBudget()));
   int result = 0;
   std::thread walkThread([&] {
     result = walk();
@@ -110,11 +109,27 @@ void SdlWindow::CloseDisplay() {
   Ask(Request::kClose);
 }
 
+// Every budget given is spent here, between two plots: `given_` is the plots made.
 std::uint64_t SdlWindow::PlotBudgetSpent() {
-  // Between two plots: the budget given last is spent, and nothing else has been plotted.
   if (shotWanted_.load(std::memory_order_acquire)) CaptureRun();
-  budgetGiven_ = pacer_.Spent();
-  return budgetGiven_;
+  if (given_ == holdAt_) Hold();
+  return Give(pacer_.Spent());
+}
+
+std::uint64_t SdlWindow::Give(std::uint64_t budget) {
+  if (given_ < holdAt_ && holdAt_ - given_ < budget) budget = holdAt_ - given_;
+  given_ += budget;
+  return budget;
+}
+
+void SdlWindow::Hold() {
+  holding_.store(true, std::memory_order_release);
+  const std::uint64_t presses = keyPresses_.load(std::memory_order_acquire);
+  while (keyPresses_.load(std::memory_order_acquire) == presses && !Gone()) {
+    if (shotWanted_.load(std::memory_order_acquire)) CaptureRun();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  holding_.store(false, std::memory_order_release);
 }
 
 // Paused at a statement check: the raster, the plots and the clock stand still.
@@ -125,7 +140,7 @@ void SdlWindow::WhileWaiting() {
 void SdlWindow::CaptureRun() {
   // The main thread may have given up waiting and taken the picture itself.
   if (!shotWanted_.exchange(false, std::memory_order_acq_rel)) return;
-  const std::uint64_t plots = pacer_.plotted() + budgetGiven_ - walkSurface_->plot_budget();
+  const std::uint64_t plots = given_ - walkSurface_->plot_budget();
   Shot shot{RasterImage(walkSurface_->raster()), run_(plots)};
   const std::lock_guard lock(mutex_);
   pendingShot_ = std::move(shot);
@@ -182,6 +197,7 @@ void SdlWindow::Serve() {
     if (window_ != nullptr) PumpEvents();
     if (window_ != nullptr) Present(false);
     SavePendingShot();
+    UpdateTitle();
     if (!status_.empty() && now >= statusUntil_) {
       status_.clear();
       UpdateTitle();
@@ -346,6 +362,11 @@ void SdlWindow::PumpEvents() {
 
 void SdlWindow::OnKey(const SDL_KeyboardEvent& key) {
   if (HostKey(key)) return;
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool modifier = sym == SDLK_LCTRL || sym == SDLK_RCTRL || sym == SDLK_LSHIFT ||
+                        sym == SDLK_RSHIFT || sym == SDLK_LALT || sym == SDLK_RALT ||
+                        sym == SDLK_LGUI || sym == SDLK_RGUI;
+  if (key.state == SDL_PRESSED && !modifier) keyPresses_.fetch_add(1, std::memory_order_acq_rel);
   const ScanSequence codes =
       translator_.Translate(key.keysym.scancode, key.state == SDL_PRESSED, key.keysym.mod);
   for (const std::uint8_t code : codes) keyboard_.OnScanCode(code);
@@ -421,6 +442,7 @@ void SdlWindow::UpdateTitle() {
   if (window_ == nullptr) return;
   std::string title = PaceTitle(pacer_.preset());
   if (replay_) title += " - replay";
+  if (holding_.load(std::memory_order_acquire)) title += ", held at its picture: any key goes on";
   if (!status_.empty()) title += " - " + status_;
   if (title == title_) return;
   title_ = title;

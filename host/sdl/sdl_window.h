@@ -45,6 +45,9 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
     run_ = std::move(run);
     replay_ = replay;
   }
+  // Before Run: once `plots` plots are made the walk holds, the picture as it is then, until a key
+  // other than a modifier reaches the program.
+  void HoldAt(std::uint64_t plots) { holdAt_ = plots; }
 
   // display::Screen, on the walk thread.
   bool Open() override;
@@ -124,7 +127,13 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   bool replay_ = false;
   std::atomic<bool> shotWanted_{false};
   std::chrono::steady_clock::time_point shotAsked_{};
-  std::uint64_t budgetGiven_ = 0;  // walk thread: the budget the surface was last given
+  // Walk thread: the plot budgets given to the surface so far, summed; the hold.
+  std::uint64_t given_ = 0;
+  std::uint64_t holdAt_ = ~std::uint64_t{0};
+  std::uint64_t Give(std::uint64_t budget);
+  void Hold();
+  std::atomic<bool> holding_{false};
+  std::atomic<std::uint64_t> keyPresses_{0};  // keys other than modifiers, to the program
   display::Surface* walkSurface_ = nullptr;
   struct Shot {
     IndexedImage picture;

@@ -67,11 +67,19 @@ expect_moving "after the pause"
 ctrl_key Pause
 expect_break_report 30
 
-# The window replays the run, its title says so, and it walks on past the picture.
+# The window replays the run to its picture and holds there, its title saying so; a key goes on.
 start_morvane --run "$paused"
 find_window
-case $(xdotool getwindowname "$WID") in *replay*) ;; *) fail "title '$(xdotool getwindowname "$WID")'" ;; esac
-expect_moving "the replay"
+held_title() { case $(xdotool getwindowname "$WID") in *"replay, held at its picture"*) ;; *) return 1 ;; esac; }
+wait_until held_title || fail "the replay's title: '$(xdotool getwindowname "$WID")'"
+square_pixels
+capture replayed
+convert "$WORK/replayed.png" -crop 640x350+0+65 +repage -depth 8 rgb:"$WORK/replayed.rgb"
+convert "$paused" -depth 8 rgb:"$WORK/paused.rgb"
+cmp -s "$WORK/replayed.rgb" "$WORK/paused.rgb" || fail "the window's replay differs from the screenshot"
+xdotool key --window "$WID" a
+expect_moving "the replay, past its picture"
+case $(xdotool getwindowname "$WID") in *held*) fail "still held after a key" ;; *replay*) ;; *) fail "title" ;; esac
 ctrl_key Pause
 expect_break_report 30
 
