@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
     std::fputs(kHelpText, stdout);
     return std::fflush(stdout) == 0 ? kExitDone : kExitCannotWrite;
   }
+  if (parsed.options.version) {
+    std::printf("morvane-record %s\n", MORVANE_VERSION);
+    return std::fflush(stdout) == 0 ? kExitDone : kExitCannotWrite;
+  }
   morvane::host::RunRecord run;
   if (!parsed.options.runPath.empty()) {
     std::string error;

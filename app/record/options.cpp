@@ -107,6 +107,10 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
       o.help = true;
       return result;
     }
+    if (flag == "--version") {
+      o.version = true;
+      return result;
+    }
     static const std::set<std::string> kFlags = {
         "--steps", "--clock",   "--reads-per-tick", "--tick-cs",  "--trace",
         "--png",   "--gif",     "--frame-every",    "--frame-ms", "--scale",
@@ -228,6 +232,7 @@ and writes what happened.
   --arithmetic A       software (the software extended number) or x87 (the processor's
                        coprocessor, the default where there is one); both give the same run
   --help               this text
+  --version            the version
 
 The --stats fields:
   steps              the steps run: each ends with line 183's walker or line 170's escape

@@ -30,6 +30,7 @@ struct Options {
   // The x87 where the processor has one, else the software arithmetic.
   extended::ArithmeticKind arithmetic = extended::ArithmeticKind::kX87;
   bool help = false;
+  bool version = false;
   // --run: the run file or screenshot whose run is replayed; --steps given or not.
   std::string runPath;
   bool stepsGiven = false;

@@ -102,6 +102,13 @@ TEST_F(RecordBinary, HelpGoesToStandardOutput) {
   EXPECT_EQ(o.err, "");
 }
 
+TEST_F(RecordBinary, VersionIsTheProjects) {
+  const Outcome o = Run("--version");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.out, std::string("morvane-record ") + MORVANE_VERSION + "\n");
+  EXPECT_EQ(o.err, "");
+}
+
 TEST_F(RecordBinary, HelpExplainsEveryStatsField) {
   const Outcome o = Run("--help");
   for (const char* field : {"--stats FILE",

@@ -73,6 +73,7 @@ TEST(RecordOptions, GoodArguments) {
   EXPECT_EQ(Parse({"--steps", "007"}).options.steps, 7u);
   EXPECT_TRUE(Parse({"--steps", "x", "--help"}).ok() == false);  // the error comes first
   EXPECT_TRUE(Parse({"--steps", "5", "--help", "--bogus"}).options.help);
+  EXPECT_TRUE(Parse({"--steps", "5", "--version", "--bogus"}).options.version);
 }
 
 struct BadCase {
