@@ -65,7 +65,6 @@ class RecordScreen : public OffScreen {
   std::optional<std::uint64_t> readsAtStop() const { return readsAtStop_; }
   // Plots past the stop are not the picture's.
   bool PastStop(std::uint64_t plots) const { return plots > stopAt_; }
-  std::uint64_t stopAt() const { return stopAt_; }
 
  private:
   std::uint64_t Budget() {
