@@ -173,11 +173,12 @@ TEST(RecordReplay, StopsAfterExactlyThePlotsThePictureHeld) {
     const char* what;
     std::uint64_t plots;
     std::uint64_t counted;  // the plots of the statements made whole
+    std::uint64_t cutStep;  // 1 when the stop cut a step short: its read was made
   } stops[] = {
-      {"inside line 183", first183 + 3, first183},
-      {"at line 183's end", first183 + 6, first183 + 6},
-      {"the seed point", 1, 1},
-      {"no plot", 0, 0},
+      {"inside line 183", first183 + 3, first183, 1},
+      {"at line 183's end", first183 + 6, first183 + 6, 0},
+      {"the seed point", 1, 1, 0},
+      {"no plot", 0, 0, 0},
   };
   for (const auto& stop : stops) {
     SCOPED_TRACE(stop.what);
@@ -203,6 +204,9 @@ TEST(RecordReplay, StopsAfterExactlyThePlotsThePictureHeld) {
 
     const json stats = json::parse(ReadFile(o.statsPath));
     EXPECT_EQ(stats["plots"], stop.counted);
+    EXPECT_EQ(stats["clock_reads"].get<std::uint64_t>(), stats["launches"].get<std::uint64_t>() +
+                                                             stats["steps"].get<std::uint64_t>() +
+                                                             stop.cutStep);
   }
 }
 
