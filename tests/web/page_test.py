@@ -334,6 +334,11 @@ class Page(unittest.TestCase):
         self.assert_held()
         picture = self.raster()
         run = self.evaluate("Module.UTF8ToString(Module._morvane_run_text(0))")
+        shot = bytes.fromhex(self.evaluate("""(() => {
+          const at = Module._morvane_png(0), size = Module._morvane_png_size();
+          return Array.from(Module.HEAPU8.subarray(at, at + size),
+                            (b) => b.toString(16).padStart(2, "0")).join("");
+        })()"""))
         self.click("#share")
         b.wait_for("!document.getElementById('share-link').hidden", timeout=10, what="the link")
         link = self.evaluate("document.getElementById('share-link').href")
@@ -350,22 +355,25 @@ class Page(unittest.TestCase):
         # The run file dropped on a fresh page's picture: it starts again, replaying it.
         folder = tempfile.mkdtemp(prefix="morvane-run-")
         try:
-            path = os.path.join(folder, "run.txt")
-            with open(path, "w") as f:
+            with open(os.path.join(folder, "run.txt"), "w") as f:
                 f.write(run)
-            self.open_fresh(self.url)
-            x, y = self.evaluate("""(() => {
-              const r = document.getElementById('main').getBoundingClientRect();
-              return [r.x + r.width / 2, r.y + r.height / 2];
-            })()""")
-            data = {"items": [], "files": [path], "dragOperationsMask": 1}
-            for kind in ("dragEnter", "dragOver", "drop"):
-                b.call("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
-            b.wait_for("document.body && document.body.dataset.state === 'running' && "
-                       "typeof Module._morvane_holding === 'function' && "
-                       "Module._morvane_holding() === 1", timeout=60, what="the dropped run's picture")
-            b.evaluate(HELPERS + f"window.PALETTE = {PALETTE}; true")
-            self.assertEqual(self.raster(), picture)
+            with open(os.path.join(folder, "shot.png"), "wb") as f:
+                f.write(shot)
+            for name in ("run.txt", "shot.png"):
+                self.open_fresh(self.url)
+                x, y = self.evaluate("""(() => {
+                  const r = document.getElementById('main').getBoundingClientRect();
+                  return [r.x + r.width / 2, r.y + r.height / 2];
+                })()""")
+                data = {"items": [], "files": [os.path.join(folder, name)], "dragOperationsMask": 1}
+                for kind in ("dragEnter", "dragOver", "drop"):
+                    b.call("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
+                b.wait_for("document.body && document.body.dataset.state === 'running' && "
+                           "typeof Module._morvane_holding === 'function' && "
+                           "Module._morvane_holding() === 1", timeout=60,
+                           what=f"the dropped {name}'s picture")
+                b.evaluate(HELPERS + f"window.PALETTE = {PALETTE}; true")
+                self.assertEqual(self.raster(), picture, name)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
         # A key goes on past the picture.
