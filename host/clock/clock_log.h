@@ -1,7 +1,8 @@
 // A run's clock log: the first reading and every change of it, each with the index of the read
 // (from 0, every read of the run counted) that first gave it. Kept as variable-length deltas: a
 // change costs the bytes of its read gap and of its step, two bytes a tick at the window's default
-// pace and four unpaced, so an hour of ticks (about 65,000) takes at most a few hundred kilobytes.
+// pace and at most five unpaced, so an hour of ticks (about 65,000) takes at most a few hundred
+// kilobytes.
 #pragma once
 
 #include <cstddef>
