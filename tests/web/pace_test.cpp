@@ -2,6 +2,9 @@
 // enough for the page to answer.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 #include "host/web/web_pace.h"
 
 namespace morvane::host {
@@ -39,16 +42,26 @@ TEST(WebPace, ALongStallStartsThePaceAfresh) {
   EXPECT_NEAR(pacer.Spent(5001.0).ms, 100 / 6.0 - 1.0, 1e-9);
 }
 
-TEST(WebPace, UnpacedGivesThePageATurnEverySlice) {
+// Unpaced, the page still answers within one 60 Hz frame: the walk plotting its budget in 1 ms
+// batches is suspended at least every 16 2/3 ms, and not after every batch, so that it keeps most
+// of the time.
+TEST(WebPace, UnpacedGivesThePageATurnWithinEveryFrame) {
   WebPacer pacer;
   pacer.Select(kPacePresets.size() - 1);
   EXPECT_EQ(PaceTitle(pacer.preset()), "Morvane - max");
   EXPECT_EQ(pacer.FirstBudget(), 65536u);
-  int turns = 0;
-  for (double now = 0.0; now <= 80.0; now += 1.0) {  // turns at 8, 16, ..., 80 ms
-    if (pacer.Spent(now).ms != 0.0) ++turns;
+  constexpr double kFrameMs = 1000.0 / 60.0;
+  std::vector<double> turns = {0.0};
+  for (double now = 0.0; now <= 1000.0; now += 1.0) {
+    const WebPacer::Wait wait = pacer.Spent(now);
+    EXPECT_LE(wait.ms, 0.0) << "unpaced, the walk never waits for its points";
+    if (wait.ms != 0.0) turns.push_back(now);
   }
-  EXPECT_EQ(turns, static_cast<int>(80.0 / WebPacer::kSliceMs));
+  for (std::size_t i = 1; i < turns.size(); ++i) {
+    EXPECT_LE(turns[i] - turns[i - 1], kFrameMs) << "a turn at " << turns[i] << " ms";
+    EXPECT_GE(turns[i] - turns[i - 1], 2.0) << "a turn at " << turns[i] << " ms";
+  }
+  EXPECT_GE(turns.back(), 1000.0 - kFrameMs);
 }
 
 TEST(WebPace, StepsAndSelectionStayWithinThePresets) {

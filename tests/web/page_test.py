@@ -157,10 +157,13 @@ class Page(unittest.TestCase):
         first = self.digest()
         self.browser.wait_for(f"__probe.digest() !== {first}", timeout=5, what="a change")
 
-    def assert_held(self):
+    def settled(self):
+        """The digest and the points plotted once a batch begun before the last key has landed."""
         time.sleep(0.4)
-        held = self.digest()
-        plotted = self.evaluate("Module._morvane_points_plotted()")
+        return self.digest(), self.evaluate("Module._morvane_points_plotted()")
+
+    def assert_held(self):
+        held, plotted = self.settled()
         time.sleep(0.8)
         self.assertEqual(self.digest(), held)
         self.assertEqual(self.evaluate("Module._morvane_points_plotted()"), plotted)
@@ -184,8 +187,10 @@ class Page(unittest.TestCase):
         b = self.browser
         self.evaluate("document.getElementById('pace').focus(); true")
         b.key("Pause", "Pause", 19)
-        moving = self.digest()
-        b.wait_for(f"__probe.digest() !== {moving}", timeout=5, what="the walk going on")
+        moving, plotted = self.settled()
+        b.wait_for(f"__probe.digest() !== {moving} && "
+                   f"Module._morvane_points_plotted() > {plotted}", timeout=5,
+                   what="the walk going on")
         self.evaluate("document.getElementById('main').focus(); true")
 
     def test_4_the_title_shows_the_pace(self):
