@@ -185,7 +185,8 @@ bool BareLoopMatchesProgram() {
   bare.Run(kReadsPerRun);
   for (int row = 0; row < 350; ++row) {
     for (int column = 0; column < 640; ++column) {
-      if (bare.At(column, row) != surface->raster().At(column, row)) return false;
+      if (bare.At(column, row) != display::AttributeOf(surface->raster().At(column, row)))
+        return false;
     }
   }
   return true;

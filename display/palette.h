@@ -30,7 +30,7 @@ constexpr Rgb RgbFromColourValue(std::uint8_t value) {
 }
 
 constexpr Rgb PaletteRgb(ColourIndex index) {
-  return RgbFromColourValue(kPaletteColourValues[index & 0x0F]);
+  return RgbFromColourValue(kPaletteColourValues[AttributeOf(index) & 0x0F]);
 }
 
 // 0xAARRGGBB, for hosts that want packed pixels.

@@ -6,10 +6,6 @@
 
 namespace morvane::display {
 
-void Raster::Fill(ColourIndex colour) {
-  for (auto& pixel : pixels_) pixel.store(colour, std::memory_order_relaxed);
-}
-
 void Surface::PlotWithoutScreen() {
   error::RaiseNumbered(error::kIllegalFunctionCall, __builtin_return_address(0));
 }
@@ -26,11 +22,11 @@ void Surface::SetKeyLegend(std::int16_t state) {
   if (state_.mode == kGraphicsMode)
     return;  // already in force with the same pages: keep the picture
 
-  raster_.Fill(0);
+  raster_.Fill(ColourIndex{0});
   NoteChange();
   state_.mode = kGraphicsMode;
   ResetViewportAndWindow();
-  state_.backColour = 0;
+  state_.backColour = ColourIndex{0};
   if (startUpTextRows_ == 43) {
     state_.textRows = 43;
     state_.cellHeight = 8;

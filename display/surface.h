@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -19,31 +18,26 @@ inline constexpr int kRows = 350;
 inline constexpr std::uint8_t kGraphicsMode = 9;
 inline constexpr std::uint8_t kTextMode = 0;
 
-// The pixels, written by the program's thread and read by a presenting thread: every pixel is an
-// atomic byte, so a reader sees each write at once and the sharing is race-free. Each pixel has a
-// slot number; one more slot, kNowhere, lies outside the picture and takes the writes of plots
-// that land outside the viewport, so that a plot of a mapped point is one store.
+// The pixels, row after row, one attribute each. Each pixel has a slot number; one more slot,
+// kNowhere, lies outside the picture and takes the writes of plots that land outside the viewport,
+// so that a plot of a mapped point is one store.
 class Raster {
  public:
   friend class Surface;
 
   static constexpr std::uint32_t kNowhere = static_cast<std::uint32_t>(kColumns) * kRows;
 
-  ColourIndex At(int column, int row) const {
-    return pixels_[Slot(column, row)].load(std::memory_order_relaxed);
-  }
+  ColourIndex At(int column, int row) const { return pixels_[Slot(column, row)]; }
   void Set(int column, int row, ColourIndex colour) { SetSlot(Slot(column, row), colour); }
-  void SetSlot(std::uint32_t slot, ColourIndex colour) {
-    pixels_[slot].store(colour, std::memory_order_relaxed);
-  }
-  void Fill(ColourIndex colour);
+  void SetSlot(std::uint32_t slot, ColourIndex colour) { pixels_[slot] = colour; }
+  void Fill(ColourIndex colour) { pixels_.fill(colour); }
 
   static constexpr std::uint32_t Slot(int column, int row) {
     return static_cast<std::uint32_t>(row) * kColumns + static_cast<std::uint32_t>(column);
   }
 
  private:
-  std::array<std::atomic<ColourIndex>, kNowhere + 1> pixels_{};
+  std::array<ColourIndex, kNowhere + 1> pixels_{};
 };
 
 // f(0), ..., f(N - 1), written out in full.
@@ -120,7 +114,7 @@ struct SurfaceState {
   double yMax = 0.0;
   double xScale = 0.0;
   double yScale = 0.0;
-  ColourIndex backColour = 0;
+  ColourIndex backColour{0};
   bool keyLegendOn = false;
   std::uint8_t cursorRow = 1;
   std::uint8_t cursorColumn = 1;
@@ -181,11 +175,9 @@ class Surface {
     if (state_.mode == kTextMode) [[unlikely]]
       PlotWithoutScreen();
     if (observer_ != nullptr || plotBudget_ <= N) [[unlikely]] {
-      for (std::size_t i = 0; i < N; ++i) PlotOne(points[i], colours[i]);
+      for (std::size_t i = 0; i < N; ++i) PlotOne(points[i], ColourArgument(colours[i]));
       return;
     }
-    // Everything is read before the first pixel is written: a pixel is a byte, and a byte store
-    // could change any object as far as the compiler knows, so reads after it are made again.
     std::array<std::uint32_t, N> slots;
     ForEach<N>([&](std::size_t i) { slots[i] = points[i].slot; });
     const MappedPoint last = points[N - 1];
@@ -240,10 +232,8 @@ class Surface {
   Screen& screen() { return screen_; }
 
   // Counts every change to the raster; a presenter compares it to see whether to draw again.
-  std::uint64_t changes() const { return changes_.load(std::memory_order_relaxed); }
-  void NoteChange() {
-    changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  }
+  std::uint64_t changes() const { return changes_; }
+  void NoteChange() { ++changes_; }
 
   void set_observer(PlotObserver* observer) { observer_ = observer; }
   void set_plot_budget(std::uint64_t plots) { plotBudget_ = plots; }
@@ -339,8 +329,11 @@ class Surface {
   // Only the low 8 bits count; 16 to 255 draw as 15.
   static ColourIndex DrawnColour(std::int16_t colour) {
     const auto low = static_cast<std::uint8_t>(colour);
-    return low > 15 ? ColourIndex{15} : low;
+    return ColourIndex{low > 15 ? std::uint8_t{15} : low};
   }
+  static ColourIndex DrawnColour(ColourIndex colour) { return colour; }
+  static std::int16_t ColourArgument(std::int16_t colour) { return colour; }
+  static std::int16_t ColourArgument(ColourIndex colour) { return AttributeOf(colour); }
 
   void ResetLastPointToCentre();
   void ResetViewportAndWindow();
@@ -350,7 +343,7 @@ class Surface {
   Screen& screen_;
   SurfaceState state_{};
   Raster raster_{};
-  std::atomic<std::uint64_t> changes_{0};
+  std::uint64_t changes_ = 0;
   PlotObserver* observer_ = nullptr;
   std::uint64_t plotBudget_ = Screen::kUnlimitedPlots;
   int startUpTextRows_ = 25;
@@ -383,7 +376,7 @@ class Surface::DirectPlots {
         viewTop_(surface.state_.viewTop),
         viewWidth_(static_cast<std::uint16_t>(surface.state_.viewRight - viewLeft_)),
         viewHeight_(static_cast<std::uint16_t>(surface.state_.viewBottom - viewTop_)),
-        changes_(surface.changes_.load(std::memory_order_relaxed)) {
+        changes_(surface.changes_) {
     const bool usable = surface.state_.mode != kTextMode && surface.state_.windowOn &&
                         surface.fastWindow_.usable && surface.observer_ == nullptr &&
                         ViewportWithinRaster(surface.state_);
@@ -421,9 +414,8 @@ class Surface::DirectPlots {
   template <std::size_t N>
   [[gnu::always_inline]] void PlotSlots(const std::array<std::uint32_t, N>& slots,
                                         const std::array<ColourIndex, N>& colours) {
-    ForEach<N>(
-        [&](std::size_t i) { pixels_[slots[i]].store(colours[i], std::memory_order_relaxed); });
-    if (AnyDrawn(slots)) surface_.changes_.store(++changes_, std::memory_order_relaxed);
+    ForEach<N>([&](std::size_t i) { pixels_[slots[i]] = colours[i]; });
+    if (AnyDrawn(slots)) surface_.changes_ = ++changes_;
     plots_ += N;
   }
 
@@ -450,7 +442,7 @@ class Surface::DirectPlots {
   }
 
   Surface& surface_;
-  std::atomic<ColourIndex>* pixels_;
+  ColourIndex* pixels_;
   const FastWindow window_;
   const std::int16_t viewLeft_;
   const std::int16_t viewTop_;

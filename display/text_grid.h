@@ -9,8 +9,8 @@
 namespace morvane::display {
 
 // Report text is drawn in light grey on black: glyph pixels take colour 7, the rest of the cell 0.
-inline constexpr ColourIndex kTextColour = 7;
-inline constexpr ColourIndex kTextBackground = 0;
+inline constexpr ColourIndex kTextColour{7};
+inline constexpr ColourIndex kTextBackground{0};
 inline constexpr int kCellWidth = 8;
 
 // One character at the text cursor. CR takes the cursor to column 1, LF to the next row (the text

@@ -25,7 +25,7 @@ class StatementChecker {
 
   // The fast path: record the line, and only when an event may be waiting take the slow path.
   void Check(std::uint16_t line) {
-    line_.store(line, std::memory_order_relaxed);
+    line_ = line;
     if (keyboard_.eventsPending.load(std::memory_order_relaxed) != 0) [[unlikely]]
       TakeEvents();
   }
@@ -35,10 +35,10 @@ class StatementChecker {
     return keyboard_.eventsPending.load(std::memory_order_relaxed) != 0;
   }
   // What a statement check does when no event is waiting.
-  void RecordLine(std::uint16_t line) { line_.store(line, std::memory_order_relaxed); }
+  void RecordLine(std::uint16_t line) { line_ = line; }
 
   // The numbered line of the last statement check: the line whose statements are running.
-  std::uint16_t line() const { return line_.load(std::memory_order_relaxed); }
+  std::uint16_t line() const { return line_; }
 
   KeyboardState& keyboard() { return keyboard_; }
 
@@ -48,7 +48,9 @@ class StatementChecker {
 
  private:
   KeyboardState keyboard_{};
-  std::atomic<std::uint16_t> line_{0};
+  // The program's thread only: a plain store, which the compiler need not order with the
+  // program's own variables.
+  std::uint16_t line_ = 0;
 };
 
 }  // namespace morvane::frame

@@ -1,4 +1,5 @@
 // The window as a keyboard and a screen for the console host: what the terminal host needs of it.
+// The window and the console host share one thread: the host's waits take the window's events.
 #pragma once
 
 #include "frame/keyboard_watch.h"
@@ -13,15 +14,17 @@ class WindowKeyboard {
   virtual void DiscardTypeAhead() = 0;
   // Reads one keystroke from the type-ahead; false when none is waiting.
   virtual bool TakeKeystroke() = 0;
-  // Waits up to timeout_ms for a keystroke or for the window to go; true when something happened.
-  virtual bool WaitForActivity(int timeout_ms) = 0;
+  // Takes the window's events until one of them is a key, a signal's wake-up (WakeFd) comes, or
+  // `inputFd` (-1: none) has input; at once when the window is gone. No timer runs meanwhile.
+  virtual void WaitForActivity(int inputFd) = 0;
+  // Takes the window's events for `milliseconds`.
+  virtual void TakeEventsFor(int milliseconds) = 0;
+  // A signal handler writes a byte here to end a wait at once; -1 when there is none.
+  virtual int WakeFd() = 0;
   // The window was closed by its user.
   virtual bool Gone() = 0;
   // Display restore: the window closes.
   virtual void CloseDisplay() = 0;
-  // Called by the program's thread now and then while it waits for a key (a pause): what the
-  // window asked of that thread meanwhile is done here.
-  virtual void WhileWaiting() {}
 };
 
 }  // namespace morvane::host

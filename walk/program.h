@@ -63,7 +63,9 @@ enum Colour : std::int16_t {
 
 // Line 183's colours: the walker in 14, then slots 1 to 5 in 12, 10, 9, 1 and 0.
 inline constexpr std::array<display::ColourIndex, 6> kDrawColours = {
-    kYellow, kLightRed, kLightGreen, kLightBlue, kBlue, kBlack};
+    display::ColourIndex{kYellow},     display::ColourIndex{kLightRed},
+    display::ColourIndex{kLightGreen}, display::ColourIndex{kLightBlue},
+    display::ColourIndex{kBlue},       display::ColourIndex{kBlack}};
 
 }  // namespace program
 
@@ -297,7 +299,7 @@ class Program {
     const WorldPoint walker{step.x, step.y};
     if (!EscapesCircle<Arithmetic>(walker)) [[likely]]
       return false;
-    Note(step.reads, EscapePlotted{step.Plot(walker, kBlack)});
+    Note(step.reads, EscapePlotted{step.Plot(walker, display::ColourIndex{kBlack})});
     return true;
   }
 
@@ -333,7 +335,7 @@ class Program {
 
     [[gnu::always_inline]] display::MappedPoint Plot(WorldPoint point,
                                                      display::ColourIndex colour) {
-      const display::PixelPosition pixel = surface.PlotPoint(point, colour);
+      const display::PixelPosition pixel = surface.PlotPoint(point, display::AttributeOf(colour));
       return display::MappedPoint{point, pixel, surface.SlotOf(pixel)};
     }
     // Shifted first: the walker is then entry 0 and the old slots 1 to 5 entries 1 to 5, the six

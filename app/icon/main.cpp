@@ -35,7 +35,9 @@ constexpr double kRadiusColumns = 100.0 * 640.0 / 318.0;
 constexpr double kRadiusRows = 100.0 * 350.0 / 199.0;
 
 // Oldest to newest: the trail's colours from its tail to the head.
-constexpr std::array<display::ColourIndex, 5> kRamp = {1, 9, 10, 12, 14};
+constexpr std::array<display::ColourIndex, 5> kRamp = {
+    display::ColourIndex{1}, display::ColourIndex{9}, display::ColourIndex{10},
+    display::ColourIndex{12}, display::ColourIndex{14}};
 
 struct Pixel {
   std::int16_t column;
@@ -73,7 +75,8 @@ host::RgbImage DrawIcon(const std::vector<Pixel>& path, int size) {
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < size; ++x) {
         const double r = std::hypot(x + 0.5 - half, y + 0.5 - half);
-        if (std::abs(r - (half - 1.0)) < 0.5) image.Set(x, y, display::PaletteRgb(1));
+        if (std::abs(r - (half - 1.0)) < 0.5)
+          image.Set(x, y, display::PaletteRgb(display::ColourIndex{1}));
       }
     }
   }
@@ -103,7 +106,8 @@ host::RgbImage DrawIcon(const std::vector<Pixel>& path, int size) {
   const int dot = std::max(1, size / 20);
   const int from = (size - dot) / 2;
   for (int y = from; y < from + dot; ++y) {
-    for (int x = from; x < from + dot; ++x) image.Set(x, y, display::PaletteRgb(15));
+    for (int x = from; x < from + dot; ++x)
+      image.Set(x, y, display::PaletteRgb(display::ColourIndex{15}));
   }
   return image;
 }

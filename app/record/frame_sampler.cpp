@@ -11,7 +11,7 @@ host::Rect FrameSampler::ChangedRect() const {
   int bottom = -1;
   for (int row = top_; row <= bottom_; ++row) {
     for (int column = left_; column <= right_; ++column) {
-      if (raster_.At(column, row) == canvas_.at(column, row)) continue;
+      if (display::AttributeOf(raster_.At(column, row)) == canvas_.at(column, row)) continue;
       left = std::min(left, column);
       right = std::max(right, column);
       top = std::min(top, row);
@@ -41,7 +41,7 @@ bool FrameSampler::Sample() {
   }
   for (int row = rect.top; row < rect.top + rect.height; ++row) {
     for (int column = rect.left; column < rect.left + rect.width; ++column) {
-      canvas_.at(column, row) = raster_.At(column, row);
+      canvas_.at(column, row) = display::AttributeOf(raster_.At(column, row));
     }
   }
   ResetTouched();

@@ -241,7 +241,7 @@ RecordResult Record(const Options& options, const host::RunRecord* replayed) {
     const host::IndexedImage& picture = *screen.picture();
     for (int row = 0; row < picture.height; ++row) {
       for (int column = 0; column < picture.width; ++column)
-        run.surface().raster().Set(column, row, picture.at(column, row));
+        run.surface().raster().Set(column, row, display::ColourIndex{picture.at(column, row)});
     }
   }
   const RunTally* counted = screen.tallyAtStop() ? &*screen.tallyAtStop()

@@ -22,12 +22,25 @@ namespace {
 constexpr int kEventWait_ms = 10;
 constexpr int kKeyPoll_ms = 10;
 constexpr int kOutputPoll_ms = 50;
-constexpr long kBusyPause_ns = 200'000'000;  // 200 x 1000 countdown steps on the PC
+constexpr int kBusyPause_ms = 200;  // 200 x 1000 countdown steps on the PC
 
 // What the signal handlers reach. Set and cleared by the program thread around the run.
 std::atomic<frame::KeyboardWatch*> gWatch{nullptr};
 std::atomic<frame::Frame*> gFrame{nullptr};
 static_assert(std::atomic<frame::KeyboardWatch*>::is_always_lock_free);
+// The window's wake-up: a byte written here ends its event wait (-1: no window).
+std::atomic<int> gWakeFd{-1};
+
+// Async-signal-safe: a signal that changed what the program waits for ends the window's wait.
+void WakeWindow() {
+  const int fd = gWakeFd.load(std::memory_order_acquire);
+  if (fd < 0) return;
+  const int savedErrno = errno;
+  const char byte = 0;
+  const ssize_t ignored = write(fd, &byte, 1);  // a full pipe has a wake-up waiting already
+  static_cast<void>(ignored);
+  errno = savedErrno;
+}
 
 // The SIGFPE trap: armed while the program runs inside RunWithTraps.
 sigjmp_buf gTrapJump;
@@ -65,6 +78,7 @@ void OnInterrupt(int) {
         static_cast<std::uint8_t>(frame::scan::kScrollLock | frame::scan::kReleaseBit)}) {
     watch->OnScanCode(code, ctrl);
   }
+  WakeWindow();
 }
 
 // Set by SIGTERM, SIGHUP and SIGQUIT: from then on output that cannot go out is dropped.
@@ -81,6 +95,7 @@ void OnTerminationSignal(int signal) {
   gTerminationSignal.store(signal, std::memory_order_relaxed);
   frame::Frame* frame = gFrame.load(std::memory_order_acquire);
   if (frame != nullptr) frame->RequestTermination(128 + signal);
+  WakeWindow();
 }
 
 void Install(int signal, void (*handler)(int), struct sigaction& saved) {
@@ -127,6 +142,7 @@ void OnStop(int) {
   pthread_sigmask(SIG_UNBLOCK, &stopSignal, nullptr);  // stopped here until SIGCONT
   if (gRawFd.load(std::memory_order_acquire) >= 0) sigaction(SIGTSTP, &gStopAction, nullptr);
   gContinued.store(1, std::memory_order_release);
+  WakeWindow();
   errno = savedErrno;
 }
 
@@ -231,7 +247,13 @@ PosixHost::PosixHost(PosixHostOptions options) : options_(options) {
 }
 
 PosixHost::~PosixHost() {
+  gWakeFd.store(-1, std::memory_order_release);
   sigaction(SIGPIPE, &savedPipe_, nullptr);
+}
+
+void PosixHost::set_window(WindowKeyboard* window) {
+  window_ = window;
+  gWakeFd.store(window != nullptr ? window->WakeFd() : -1, std::memory_order_release);
 }
 
 frame::HostVersion PosixHost::Version() {
@@ -348,12 +370,19 @@ void PosixHost::DiscardTypeAhead() {
 }
 
 void PosixHost::WaitForKeyboardEvent() {
-  if (window_ != nullptr) window_->WhileWaiting();
-  SleepMilliseconds(kEventWait_ms);
+  if (window_ != nullptr) {
+    window_->WaitForActivity(-1);
+  } else {
+    SleepMilliseconds(kEventWait_ms);
+  }
 }
 
 void PosixHost::BusyPause() {
-  SleepMilliseconds(kBusyPause_ns / 1'000'000);
+  if (window_ != nullptr) {
+    window_->TakeEventsFor(kBusyPause_ms);
+  } else {
+    SleepMilliseconds(kBusyPause_ms);
+  }
 }
 
 // True when a key (or the end of input) came from the terminal within timeout_ms.
@@ -371,8 +400,11 @@ void PosixHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
   RawTerminal raw(options_.inputFd);
   while (cancel.load(std::memory_order_acquire) == 0) {
     raw.Resume();
-    if (window_ != nullptr && (window_->TakeKeystroke() || window_->Gone())) return;
-    if (terminal) {
+    if (window_ != nullptr) {
+      if (window_->TakeKeystroke() || window_->Gone()) return;
+      if (terminal && ReadTerminalKey(0)) return;
+      window_->WaitForActivity(terminal ? options_.inputFd : -1);
+    } else if (terminal) {
       if (ReadTerminalKey(kKeyPoll_ms)) return;
     } else {
       SleepMilliseconds(kKeyPoll_ms);

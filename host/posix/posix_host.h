@@ -27,8 +27,9 @@ class PosixHost : public frame::Host {
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
 
-  // The window as a second keyboard and the display to restore; null when there is none.
-  void set_window(WindowKeyboard* window) { window_ = window; }
+  // The window as a second keyboard and the display to restore, whose waits the host's are; null
+  // when there is none.
+  void set_window(WindowKeyboard* window);
 
   frame::HostVersion Version() override;
   void TakeDivideTrap() override;

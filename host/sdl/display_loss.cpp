@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +28,14 @@ bool gTerminalKept = false;
   ::_exit(kDisplayLostExit);
 }
 
+// Xlib's error handler before ours: SDL's, which ends the process as Xlib's own does.
+XErrorHandler gEarlierErrorHandler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return gEarlierErrorHandler != nullptr ? gEarlierErrorHandler(display, error) : 0;
+}
+
 }  // namespace
 
 void KeepTerminalForDisplayLoss() {
@@ -37,6 +46,8 @@ void WatchForDisplayLoss() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
   XSetIOErrorHandler(OnDisplayLost);
+  const XErrorHandler earlier = XSetErrorHandler(OnXError);
+  if (earlier != OnXError) gEarlierErrorHandler = earlier;
 }
 
 }  // namespace morvane::host

@@ -11,7 +11,9 @@ inline constexpr const char* kDisplayLostMessage = "morvane: the display connect
 // At start, before the terminal is touched: keeps standard input's terminal settings.
 void KeepTerminalForDisplayLoss();
 
-// Once SDL's video has started: takes Xlib's I/O error handler when SDL drives X11.
+// Once SDL's video has started: takes Xlib's I/O error handler when SDL drives X11. Also passes
+// over one error that is no fault: SDL ends its event wait by sending an event to the window,
+// and when the window has gone by the time the server delivers it, the server answers BadWindow.
 void WatchForDisplayLoss();
 
 }  // namespace morvane::host

@@ -1,8 +1,8 @@
-// The window's pace: the presets' schedule on the steady clock; the walk thread sleeps when the
-// plot budget is spent ahead of time.
+// The window's pace: the presets' schedule on the steady clock. The walk runs on the window's
+// thread: when the plot budget is spent ahead of time, the window waits (taking its events) until
+// the points plotted so far are due.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,27 +13,27 @@ namespace morvane::host {
 
 class Pacer {
  public:
-  // The walk thread, when the surface's plot budget is spent: sleeps as needed, returns the next
-  // budget.
-  std::uint64_t Spent();
-  // Before the walk starts: its first budget.
-  std::uint64_t FirstBudget() { return schedule_.FirstBudget(kDefaultPace); }
+  using Clock = std::chrono::steady_clock;
 
-  // Any thread.
-  void Step(int delta) {
-    index_.store(SteppedPace(index_.load(std::memory_order_relaxed), delta),
-                 std::memory_order_relaxed);
-  }
-  const PacePreset& preset() const { return kPacePresets[index_.load(std::memory_order_relaxed)]; }
+  // The budget is spent at `now`: until when the points plotted so far are due (`now` when they
+  // are, or unpaced), and the next budget.
+  struct Due {
+    Clock::time_point until;
+    std::uint64_t budget = 0;
+  };
+  Due Spent(Clock::time_point now);
+  // Before the walk starts: its first budget.
+  std::uint64_t FirstBudget() { return schedule_.FirstBudget(index_); }
+
+  void Step(int delta) { index_ = SteppedPace(index_, delta); }
+  const PacePreset& preset() const { return kPacePresets[index_]; }
   // Points plotted so far, to within the budget being spent now.
-  std::uint64_t plotted() const { return plottedTotal_.load(std::memory_order_relaxed); }
+  std::uint64_t plotted() const { return schedule_.plotted(); }
 
  private:
-  std::atomic<std::size_t> index_{kDefaultPace};
-  // The walk thread only.
+  std::size_t index_ = kDefaultPace;
   PaceSchedule schedule_;
-  const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
-  std::atomic<std::uint64_t> plottedTotal_{0};  // written by the walk thread only
+  const Clock::time_point epoch_ = Clock::now();
 };
 
 }  // namespace morvane::host

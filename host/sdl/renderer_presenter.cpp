@@ -59,7 +59,7 @@ void RendererPresenter::Upload(const display::PixelRect& rect) {
   for (int row = rect.top; row < rect.bottom; ++row) {
     const display::ColourIndex* pixels = shown_.Row(row);
     for (int column = rect.left; column < rect.right; ++column) {
-      *out++ = display::PaletteArgb(static_cast<display::ColourIndex>(pixels[column] & 0x0F));
+      *out++ = display::PaletteArgb(pixels[column]);
     }
   }
   const SDL_Rect area{rect.left, rect.top, width, rect.bottom - rect.top};

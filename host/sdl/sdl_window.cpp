@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "host/posix/floating_point.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/screenshot.h"
 
@@ -16,9 +17,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kRefreshPeriod = std::chrono::microseconds(16667);  // about 60 a second
-// After the window is closed, the break is sent again at this interval until the walk ends: a
-// break that arrives during a pause only ends the pause.
-constexpr auto kBreakResend = std::chrono::milliseconds(50);
+constexpr auto kPresentSlack = std::chrono::milliseconds(2);
+// Unpaced, the window's events are taken at least this often (the budget is spent far more often).
+constexpr auto kEventPeriod = std::chrono::milliseconds(4);
 
 // Host keys, taken before the key translation: the keyboard watch never sees them.
 constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F5;  // Ctrl+F5
@@ -26,8 +27,6 @@ constexpr SDL_Scancode kAspectKey = SDL_SCANCODE_F7;      // Ctrl+F7
 constexpr SDL_Scancode kSlowerKey = SDL_SCANCODE_F11;     // Ctrl+F11
 constexpr SDL_Scancode kFasterKey = SDL_SCANCODE_F12;     // Ctrl+F12
 
-// How long a screenshot waits for the walk thread to take it with its run.
-constexpr auto kShotWait = std::chrono::milliseconds(300);
 // How long the title tells where the last screenshot went.
 constexpr auto kStatusShown = std::chrono::seconds(10);
 
@@ -77,24 +76,18 @@ SdlWindow::~SdlWindow() {
   CloseVideo();
 }
 
+void SdlWindow::CloseDisplay() {
+  const DefaultFloatingPointScope hostArithmetic;
+  DestroyWindow();
+}
+
 int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) {
   surface_ = &surface;
   const char* report = std::getenv(kPaceReportVariable);
   paceReport_ = report != nullptr && report[0] != '\0' && std::strcmp(report, "0") != 0;
   runStart_ = Clock::now();
-  walkSurface_ = &surface;
   surface.set_plot_budget(Give(pacer_.FirstBudget()));
-  int result = 0;
-  std::thread walkThread([&] {
-    result = walk();
-    {
-      const std::lock_guard lock(mutex_);
-      walkDone_ = true;
-    }
-    requestCv_.notify_all();
-  });
-  Serve();
-  walkThread.join();
+  const int result = walk();
   ReportPace("end");
   DestroyWindow();
   CloseVideo();
@@ -102,18 +95,30 @@ int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) 
 }
 
 bool SdlWindow::Open() {
-  return Ask(Request::kOpen);
+  const DefaultFloatingPointScope hostArithmetic;  // the window system must not trap
+  return OpenVideoWithRetries();
 }
 
-void SdlWindow::CloseDisplay() {
-  Ask(Request::kClose);
-}
-
-// Every budget given is spent here, between two plots: `given_` is the plots made.
+// Every budget given is spent here, between two plots: until Give, `given_` is the plots made.
 std::uint64_t SdlWindow::PlotBudgetSpent() {
-  if (shotWanted_.load(std::memory_order_acquire)) CaptureRun();
+  const DefaultFloatingPointScope hostArithmetic;  // the window system must not trap
   if (given_ == holdAt_) Hold();
-  return Give(pacer_.Spent());
+  const Clock::time_point now = Clock::now();
+  const Pacer::Due due = pacer_.Spent(now);
+  if (gone_) {
+    // A break that arrives during a pause only ends the pause: another follows until one ends
+    // the run.
+    keyboard_.BreakKey();
+  } else if (window_ != nullptr) {
+    if (now >= nextEvents_) {
+      TakeEvents(0);
+      nextEvents_ = now + kEventPeriod;
+    }
+    PresentWhenDue(now);
+    ExpireStatus(now);
+  }
+  if (due.until > now) WaitUntil(due.until);
+  return Give(due.budget);
 }
 
 std::uint64_t SdlWindow::Give(std::uint64_t budget) {
@@ -123,89 +128,115 @@ std::uint64_t SdlWindow::Give(std::uint64_t budget) {
 }
 
 void SdlWindow::Hold() {
-  holding_.store(true, std::memory_order_release);
-  const std::uint64_t presses = keyPresses_.load(std::memory_order_acquire);
-  while (keyPresses_.load(std::memory_order_acquire) == presses && !Gone()) {
-    if (shotWanted_.load(std::memory_order_acquire)) CaptureRun();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  holding_ = true;
+  UpdateTitle();
+  Present(false);
+  const std::uint64_t presses = keyPresses_;
+  woken_ = false;
+  while (window_ != nullptr && !gone_ && keyPresses_ == presses && !woken_) {
+    TakeEvents(static_cast<int>(kStatusShown.count() * 1000 / 4));
+    ExpireStatus(Clock::now());
   }
-  holding_.store(false, std::memory_order_release);
+  holding_ = false;
+  UpdateTitle();
 }
 
-// Paused at a statement check: the raster, the plots and the clock stand still.
-void SdlWindow::WhileWaiting() {
-  if (shotWanted_.load(std::memory_order_acquire)) CaptureRun();
-}
-
-void SdlWindow::CaptureRun() {
-  // The main thread may have given up waiting and taken the picture itself.
-  if (!shotWanted_.exchange(false, std::memory_order_acq_rel)) return;
-  const std::uint64_t plots = given_ - walkSurface_->plot_budget();
-  Shot shot{RasterImage(walkSurface_->raster()), run_(plots)};
-  const std::lock_guard lock(mutex_);
-  pendingShot_ = std::move(shot);
-}
-
-bool SdlWindow::WaitForActivity(int timeout_ms) {
-  return keyboard_.typeAhead().Wait(timeout_ms);
-}
-
-bool SdlWindow::Ask(Request request) {
-  std::unique_lock lock(mutex_);
-  request_ = request;
-  answered_ = false;
-  requestCv_.notify_all();
-  answerCv_.wait(lock, [this] { return answered_; });
-  return answer_;
-}
-
-void SdlWindow::Serve() {
-  auto next = Clock::now();
-  for (;;) {
-    Request request = Request::kNone;
-    bool done = false;
-    {
-      std::unique_lock lock(mutex_);
-      const auto ready = [this] { return request_ != Request::kNone || walkDone_; };
-      if (window_ != nullptr || Gone()) {
-        requestCv_.wait_until(lock, next, ready);
-      } else {
-        requestCv_.wait(lock, ready);
-      }
-      request = request_;
-      request_ = Request::kNone;
-      done = walkDone_;
-    }
-    if (request != Request::kNone) {
-      bool answer = true;
-      if (request == Request::kOpen) {
-        answer = OpenVideoWithRetries();
-      } else {
-        DestroyWindow();
-      }
-      {
-        const std::lock_guard lock(mutex_);
-        answered_ = true;
-        answer_ = answer;
-      }
-      answerCv_.notify_all();
-    }
-    if (done) return;
-
-    const auto now = Clock::now();
-    if (now < next) continue;
-    if (window_ != nullptr) PumpEvents();
-    if (window_ != nullptr) Present(false);
-    SavePendingShot();
-    UpdateTitle();
-    if (!status_.empty() && now >= statusUntil_) {
-      status_.clear();
-      UpdateTitle();
-    }
-    if (Gone() && now - lastBreakFed_ >= kBreakResend) FeedBreak();
-    next += kRefreshPeriod;
-    if (next < now) next = now + kRefreshPeriod;
+void SdlWindow::WaitUntil(Clock::time_point deadline) {
+  while (window_ != nullptr) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    if (TakeEvents(static_cast<int>(ms))) return;
   }
+  // No window to take events from: the wake-ups end the wait no sooner.
+  std::this_thread::sleep_until(deadline);
+}
+
+void SdlWindow::WaitForActivity(int inputFd) {
+  const DefaultFloatingPointScope hostArithmetic;  // the window system must not trap
+  if (gone_) {
+    keyboard_.BreakKey();
+    return;
+  }
+  if (window_ == nullptr || !waker_.running()) {
+    waker_.WaitHere(inputFd);
+    return;
+  }
+  Present(false);  // what the program wrote before it waits
+  waker_.WatchInput(inputFd);
+  while (window_ != nullptr && !TakeEvents(-1)) {
+  }
+  waker_.WatchInput(-1);
+}
+
+void SdlWindow::TakeEventsFor(int milliseconds) {
+  const DefaultFloatingPointScope hostArithmetic;  // the window system must not trap
+  if (window_ != nullptr) Present(false);
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (window_ != nullptr) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    TakeEvents(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+  }
+  std::this_thread::sleep_until(deadline);
+}
+
+bool SdlWindow::TakeEvents(int timeoutMs) {
+  SDL_Event event;
+  bool activity = false;
+  exposed_ = false;
+  if (timeoutMs != 0) {
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    if (got == 0) return false;
+    activity = TakeEvent(event);
+  }
+  while (window_ != nullptr && SDL_PollEvent(&event) != 0) activity = TakeEvent(event) || activity;
+  if (exposed_ && window_ != nullptr) Present(true);
+  exposed_ = false;
+  return activity || window_ == nullptr;
+}
+
+bool SdlWindow::TakeEvent(const SDL_Event& event) {
+  if (event.type == wakeEvent_) {
+    woken_ = true;
+    return true;
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      UserClosed();
+      return true;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        UserClosed();
+        return true;
+      }
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        exposed_ = true;
+      }
+      return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      OnKey(event.key);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SdlWindow::PresentWhenDue(Clock::time_point now) {
+  // A little early rather than a whole refresh late: the budget's calls need not fall on the
+  // refresh.
+  if (now + kPresentSlack < nextPresent_) return;
+  Present(false);
+  nextPresent_ += kRefreshPeriod;
+  if (nextPresent_ < now) nextPresent_ = now + kRefreshPeriod;
+}
+
+void SdlWindow::ExpireStatus(Clock::time_point now) {
+  if (status_.empty() || now < statusUntil_) return;
+  status_.clear();
+  UpdateTitle();
 }
 
 // An X server that has only just started, or a loaded machine, can refuse the first connection. A
@@ -214,7 +245,7 @@ bool SdlWindow::OpenVideoWithRetries() {
   constexpr int kTries = 3;
   for (int attempt = 1;; ++attempt) {
     if (OpenVideo()) return true;
-    if (attempt == kTries || Gone() || noDisplayNamed_) {
+    if (attempt == kTries || gone_ || noDisplayNamed_) {
       std::fprintf(stderr, "morvane: %s\n", openFailure_.c_str());
       return false;
     }
@@ -224,7 +255,7 @@ bool SdlWindow::OpenVideoWithRetries() {
 
 bool SdlWindow::OpenVideo() {
   if (window_ != nullptr) return true;
-  if (Gone()) return false;
+  if (gone_) return false;
   if (!StartVideo()) return false;
   if (!ShowsPicture()) {
     openFailure_ = "no display to show the picture on (no X or Wayland display)";
@@ -265,6 +296,7 @@ bool SdlWindow::StartVideo() {
       return false;
     }
     videoStarted_ = true;
+    StartWaker();
     return true;
   }
   std::string error;
@@ -277,6 +309,7 @@ bool SdlWindow::StartVideo() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       videoStarted_ = true;
+      StartWaker();
       return true;
     }
     if (!error.empty()) error += "; ";
@@ -327,37 +360,17 @@ void SdlWindow::DestroyWindow() {
   title_.clear();
 }
 
+void SdlWindow::StartWaker() {
+  if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
+  if (wakeEvent_ != static_cast<Uint32>(-1)) waker_.Start(wakeEvent_);
+}
+
 void SdlWindow::CloseVideo() {
   if (!videoStarted_) return;
+  waker_.Stop();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
   videoStarted_ = false;
-}
-
-void SdlWindow::PumpEvents() {
-  SDL_Event event;
-  bool force = false;
-  while (window_ != nullptr && SDL_PollEvent(&event) != 0) {
-    switch (event.type) {
-      case SDL_QUIT:
-        UserClosed();
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) UserClosed();
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          force = true;
-        }
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        OnKey(event.key);
-        break;
-      default:
-        break;
-    }
-  }
-  if (force && window_ != nullptr) Present(true);
 }
 
 void SdlWindow::OnKey(const SDL_KeyboardEvent& key) {
@@ -366,7 +379,7 @@ void SdlWindow::OnKey(const SDL_KeyboardEvent& key) {
   const bool modifier = sym == SDLK_LCTRL || sym == SDLK_RCTRL || sym == SDLK_LSHIFT ||
                         sym == SDLK_RSHIFT || sym == SDLK_LALT || sym == SDLK_RALT ||
                         sym == SDLK_LGUI || sym == SDLK_RGUI;
-  if (key.state == SDL_PRESSED && !modifier) keyPresses_.fetch_add(1, std::memory_order_acq_rel);
+  if (key.state == SDL_PRESSED && !modifier) ++keyPresses_;
   const ScanSequence codes =
       translator_.Translate(key.keysym.scancode, key.state == SDL_PRESSED, key.keysym.mod);
   for (const std::uint8_t code : codes) keyboard_.OnScanCode(code);
@@ -400,14 +413,7 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
     pacer_.Step(sc == kFasterKey ? +1 : -1);
     ReportPace(pacer_.preset().name);
   } else if (ctrl && !alt && sc == kScreenshotKey) {
-    if (!repeat) {
-      if (run_) {
-        shotAsked_ = Clock::now();
-        shotWanted_.store(true, std::memory_order_release);
-      } else {
-        TakeScreenshot();
-      }
-    }
+    if (!repeat) TakeScreenshot();
   } else {
     return false;
   }
@@ -417,15 +423,9 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
 }
 
 void SdlWindow::UserClosed() {
-  if (Gone()) return;
-  gone_.store(true, std::memory_order_release);
+  if (gone_) return;
+  gone_ = true;
   DestroyWindow();
-  keyboard_.typeAhead().Wake();
-  FeedBreak();
-}
-
-void SdlWindow::FeedBreak() {
-  lastBreakFed_ = Clock::now();
   keyboard_.BreakKey();
 }
 
@@ -442,37 +442,18 @@ void SdlWindow::UpdateTitle() {
   if (window_ == nullptr) return;
   std::string title = PaceTitle(pacer_.preset());
   if (replay_) title += " - replay";
-  if (holding_.load(std::memory_order_acquire)) title += ", held at its picture: any key goes on";
+  if (holding_) title += ", held at its picture: any key goes on";
   if (!status_.empty()) title += " - " + status_;
   if (title == title_) return;
   title_ = title;
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
-// The walk thread's capture, once it is made. A walk thread that does not come by soon (waiting
-// for the key prompt's key) leaves the picture to this thread, without its run.
-void SdlWindow::SavePendingShot() {
-  std::optional<Shot> shot;
-  {
-    const std::lock_guard lock(mutex_);
-    shot.swap(pendingShot_);
-  }
-  if (shot) {
-    SaveScreenshotOf(shot->picture, shot->run);
-    UpdateTitle();
-  } else if (shotWanted_.load(std::memory_order_acquire) && Clock::now() - shotAsked_ > kShotWait &&
-             shotWanted_.exchange(false, std::memory_order_acq_rel)) {
-    TakeScreenshot();
-    UpdateTitle();
-  }
-}
-
-// On this thread, from the raster as it stands: the walk goes on meanwhile.
+// From the raster as it stands between two slices of the walk, with the run that drew it: the
+// plots made so far are the budgets given less the surface's budget left.
 void SdlWindow::TakeScreenshot() {
-  SaveScreenshotOf(RasterImage(surface_->raster()), "");
-}
-
-void SdlWindow::SaveScreenshotOf(const IndexedImage& picture, const std::string& run) {
+  const IndexedImage picture = RasterImage(surface_->raster());
+  const std::string run = run_ ? run_(given_ - surface_->plot_budget()) : std::string();
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

@@ -79,8 +79,11 @@ void SharpScaler::DrawRasterRow(const display::ShownPicture& shown,
   const display::ColourIndex* pixels = shown.Row(row);
   for (int x = left; x < right; ++x) {
     const Tap& tap = across_[static_cast<std::size_t>(x)];
-    const std::uint32_t a = colours[pixels[tap.first] & 0x0F];
-    out[x] = tap.weight == 0 ? a : LerpBytes(a, colours[pixels[tap.second] & 0x0F], tap.weight);
+    const std::uint32_t a = colours[display::AttributeOf(pixels[tap.first]) & 0x0F];
+    out[x] =
+        tap.weight == 0
+            ? a
+            : LerpBytes(a, colours[display::AttributeOf(pixels[tap.second]) & 0x0F], tap.weight);
   }
 }
 

@@ -1,48 +1,10 @@
 #include "host/view/host_keyboard.h"
 
-#include <chrono>
-
 namespace morvane::host {
 
 namespace scan = frame::scan;
 
-void TypeAhead::Push(std::uint8_t code) {
-  {
-    const std::lock_guard lock(mutex_);
-    if (codes_.size() >= kCapacity) return;
-    codes_.push_back(code);
-  }
-  cv_.notify_all();
-}
-
-bool TypeAhead::Take() {
-  const std::lock_guard lock(mutex_);
-  if (codes_.empty()) return false;
-  codes_.pop_front();
-  return true;
-}
-
-void TypeAhead::Discard() {
-  const std::lock_guard lock(mutex_);
-  codes_.clear();
-}
-
-bool TypeAhead::Wait(int timeout_ms) {
-  std::unique_lock lock(mutex_);
-  return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                      [this] { return woken_ || !codes_.empty(); });
-}
-
-void TypeAhead::Wake() {
-  {
-    const std::lock_guard lock(mutex_);
-    woken_ = true;
-  }
-  cv_.notify_all();
-}
-
 void HostKeyboard::SetWatch(frame::KeyboardWatch* watch) {
-  const std::lock_guard lock(watchMutex_);
   watch_ = watch;
 }
 
@@ -55,11 +17,8 @@ void HostKeyboard::BreakKey() {
 }
 
 void HostKeyboard::Watch(std::uint8_t code, frame::ShiftState shift) {
-  frame::KeyDisposition disposition = frame::KeyDisposition::kPass;
-  {
-    const std::lock_guard lock(watchMutex_);
-    if (watch_ != nullptr) disposition = watch_->OnScanCode(code, shift);
-  }
+  const frame::KeyDisposition disposition =
+      watch_ != nullptr ? watch_->OnScanCode(code, shift) : frame::KeyDisposition::kPass;
   if (disposition == frame::KeyDisposition::kPass) HostHandles(code);
 }
 

@@ -3,11 +3,9 @@
 // type-ahead.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 
 #include "frame/keyboard_watch.h"
 #include "host/keys/set1_keys.h"
@@ -19,24 +17,23 @@ class TypeAhead {
  public:
   static constexpr std::size_t kCapacity = 15;  // a full buffer drops the keystroke
 
-  void Push(std::uint8_t code);
-  bool Take();
-  void Discard();
-  // Waits up to timeout_ms for a keystroke or for Wake(); true when either came.
-  bool Wait(int timeout_ms);
-  // Ends every wait, now and later.
-  void Wake();
+  void Push(std::uint8_t code) {
+    if (codes_.size() < kCapacity) codes_.push_back(code);
+  }
+  bool Take() {
+    if (codes_.empty()) return false;
+    codes_.pop_front();
+    return true;
+  }
+  void Discard() { codes_.clear(); }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
   std::deque<std::uint8_t> codes_;
-  bool woken_ = false;
 };
 
 // The PC's keyboard handling: every code goes to the watch first, with the shift state the host
 // keeps; what the watch passes on reaches the host, which keeps the shift state and the type-ahead.
-// Main thread only, but for the type-ahead.
+// The window's (or the page's) thread only.
 class HostKeyboard {
  public:
   void SetWatch(frame::KeyboardWatch* watch);
@@ -55,7 +52,6 @@ class HostKeyboard {
   void Watch(std::uint8_t code, frame::ShiftState shift);
   void HostHandles(std::uint8_t code);
 
-  std::mutex watchMutex_;  // a watch removed is never called again
   frame::KeyboardWatch* watch_ = nullptr;
   std::uint8_t prefix_ = 0;
   frame::HostShiftState hostShift_;

@@ -400,7 +400,8 @@ TEST_F(FrameTest, ReportDrawnOnTheGraphicsScreen) {
       const std::uint8_t bits = display::GlyphRow('*', row, 14);
       for (int column = 0; column < 8; ++column) {
         const bool on = (bits & (0x80 >> column)) != 0;
-        EXPECT_EQ(surface->raster().At(column, row), on ? 7 : 0) << row << ',' << column;
+        EXPECT_EQ(display::AttributeOf(surface->raster().At(column, row)), on ? 7 : 0)
+            << row << ',' << column;
       }
     }
     changesBeforePrompt = surface->changes();

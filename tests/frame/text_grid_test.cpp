@@ -63,10 +63,10 @@ TEST_F(TextGridTest, CharactersAdvanceAndLineEndsMoveTheCursor) {
 }
 
 TEST_F(TextGridTest, TextOverThePictureReplacesTheWholeCell) {
-  surface->raster().Set(3, 3, 14);
+  surface->raster().Set(3, 3, display::ColourIndex{14});
   Write(" ");
-  EXPECT_EQ(surface->raster().At(3, 3), 0);
-  EXPECT_EQ(surface->raster().At(8, 3), 0);
+  EXPECT_EQ(display::AttributeOf(surface->raster().At(3, 3)), 0);
+  EXPECT_EQ(display::AttributeOf(surface->raster().At(8, 3)), 0);
 }
 
 TEST_F(TextGridTest, WrapsAfterTheLastColumn) {
@@ -77,7 +77,8 @@ TEST_F(TextGridTest, WrapsAfterTheLastColumn) {
 }
 
 TEST_F(TextGridTest, LineFeedOnRow24ScrollsTheTextWindowOnly) {
-  surface->raster().Set(5, 24 * 14 + 2, 9);  // row 25, the legend row, stays as it is
+  surface->raster().Set(5, 24 * 14 + 2,
+                        display::ColourIndex{9});  // row 25, the legend row, stays as it is
   Write("top\r\n");
   for (int i = 0; i < 22; ++i) Write("\r\n");
   Write("last");
@@ -87,7 +88,7 @@ TEST_F(TextGridTest, LineFeedOnRow24ScrollsTheTextWindowOnly) {
   EXPECT_TRUE(CellShows(23, 1, 'l'));
   EXPECT_TRUE(CellShows(24, 1, ' '));
   EXPECT_FALSE(CellShows(1, 1, 't')) << "the first row scrolled off";
-  EXPECT_EQ(surface->raster().At(5, 24 * 14 + 2), 9);
+  EXPECT_EQ(display::AttributeOf(surface->raster().At(5, 24 * 14 + 2)), 9);
 }
 
 TEST(TextGrid, FortyThreeRowsOfEightPixelCells) {
@@ -100,7 +101,8 @@ TEST(TextGrid, FortyThreeRowsOfEightPixelCells) {
   WriteCharacter(*surface, 'Z');
   const std::uint8_t top = GlyphRow('Z', 0, 8);
   for (int x = 0; x < 8; ++x) {
-    EXPECT_EQ(surface->raster().At(x, 41 * 8), (top & (0x80 >> x)) != 0 ? 7 : 0);
+    EXPECT_EQ(display::AttributeOf(surface->raster().At(x, 41 * 8)),
+              (top & (0x80 >> x)) != 0 ? 7 : 0);
   }
 }
 

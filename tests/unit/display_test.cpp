@@ -178,13 +178,13 @@ TEST(Rounding, RoundToInt32AtEveryTie) {
 
 TEST_P(SurfaceTest, PlotColoursAndOverwrite) {
   surface->PlotPoint(WorldPoint{0, 0}, 20);  // 16 to 255 draw white
-  EXPECT_EQ(surface->raster().At(199, 175), 15);
+  EXPECT_EQ(display::AttributeOf(surface->raster().At(199, 175)), 15);
   surface->PlotPoint(WorldPoint{0, 0}, 256);  // low 8 bits are 0: black
-  EXPECT_EQ(surface->raster().At(199, 175), 0);
+  EXPECT_EQ(display::AttributeOf(surface->raster().At(199, 175)), 0);
   surface->PlotPoint(std::int16_t{0}, std::int16_t{0}, 12);  // the integer form maps the same
-  EXPECT_EQ(surface->raster().At(199, 175), 12);
+  EXPECT_EQ(display::AttributeOf(surface->raster().At(199, 175)), 12);
   surface->PlotPoint(WorldPoint{0, 0}, 9);
-  EXPECT_EQ(surface->raster().At(199, 175), 9);  // the later plot wins
+  EXPECT_EQ(display::AttributeOf(surface->raster().At(199, 175)), 9);  // the later plot wins
   EXPECT_EQ(surface->state().lastPixel.column, 199);
   surface->PlotPoint(WorldPoint{-100, 0}, 14);  // outside: nothing drawn, no error
   EXPECT_EQ(surface->state().lastPixel.column, -2);
@@ -194,23 +194,23 @@ TEST_P(SurfaceTest, NoWindowUsesPixelPositions) {
   Surface plain(screen);
   plain.SetScreenMode(kGraphicsMode);
   plain.PlotPoint(std::int16_t{3}, std::int16_t{4}, 14);
-  EXPECT_EQ(plain.raster().At(3, 4), 14);
+  EXPECT_EQ(display::AttributeOf(plain.raster().At(3, 4)), 14);
   plain.PlotPoint(WorldPoint{5.5f, 6.5f}, 10);  // ties to even: (6, 6)
-  EXPECT_EQ(plain.raster().At(6, 6), 10);
+  EXPECT_EQ(display::AttributeOf(plain.raster().At(6, 6)), 10);
 }
 
 TEST_P(SurfaceTest, ModeSetAndClear) {
   surface->PlotPoint(WorldPoint{0, 0}, 15);
   surface->SetScreenMode(kGraphicsMode);  // already in force: the picture stays
-  EXPECT_EQ(surface->raster().At(199, 175), 15);
+  EXPECT_EQ(display::AttributeOf(surface->raster().At(199, 175)), 15);
   EXPECT_TRUE(surface->state().windowOn);
   surface->ClearScreen();  // the window stays in force
-  EXPECT_EQ(surface->raster().At(199, 175), 0);
+  EXPECT_EQ(display::AttributeOf(surface->raster().At(199, 175)), 0);
   EXPECT_TRUE(surface->state().windowOn);
   EXPECT_EQ(surface->state().lastPixel.column, 320);
   EXPECT_EQ(surface->state().lastPixel.row, 175);
   surface->PlotPoint(WorldPoint{100, 0}, 14);
-  EXPECT_EQ(surface->raster().At(400, 175), 14);
+  EXPECT_EQ(display::AttributeOf(surface->raster().At(400, 175)), 14);
 }
 
 TEST_P(SurfaceTest, ErrorFiveCases) {
@@ -295,10 +295,12 @@ TEST(PlotMappedRun, SameAsOnePlotPointEach) {
     if (p.x < 0 || p.x > 639) continue;
     const int column = static_cast<int>(p.x);
     const int row = static_cast<int>(p.y);
-    EXPECT_EQ(run->raster().At(column, row), one->raster().At(column, row)) << column;
+    EXPECT_EQ(display::AttributeOf(run->raster().At(column, row)),
+              display::AttributeOf(one->raster().At(column, row)))
+        << column;
   }
-  EXPECT_EQ(run->raster().At(10, 10), 9);  // the later plot wins
-  EXPECT_EQ(run->raster().At(639, 349), 1);
+  EXPECT_EQ(display::AttributeOf(run->raster().At(10, 10)), 9);  // the later plot wins
+  EXPECT_EQ(display::AttributeOf(run->raster().At(639, 349)), 1);
   EXPECT_EQ(run->state().lastPixel.column, 640);
   EXPECT_EQ(run->state().lastWorldX, 640.0);
   EXPECT_EQ(oneScreen.spentAt.size(), 7u);

@@ -206,7 +206,9 @@ void ExpectPlot(const Plot& plot, std::uint16_t line, WorldPoint world, int colo
 void ExpectSameRaster(const display::Surface& a, const display::Surface& b) {
   for (int row = 0; row < display::kRows; ++row) {
     for (int column = 0; column < display::kColumns; ++column) {
-      ASSERT_EQ(a.raster().At(column, row), b.raster().At(column, row)) << column << "," << row;
+      ASSERT_EQ(display::AttributeOf(a.raster().At(column, row)),
+                display::AttributeOf(b.raster().At(column, row)))
+          << column << "," << row;
     }
   }
 }
@@ -243,8 +245,8 @@ TEST(WalkerProgram, ZeroAngleThenNorthEscapesAtOnce) {
     ExpectPlot(run.plots[static_cast<std::size_t>(slot) + 2], 190, kUntouched, 0, 1001, -524);
   }
   EXPECT_EQ(run.plots[8].line, 30);  // the next walker
-  EXPECT_EQ(run.surface->raster().At(400, 175), 0);
-  EXPECT_EQ(run.surface->raster().At(199, 175), 15);
+  EXPECT_EQ(display::AttributeOf(run.surface->raster().At(400, 175)), 0);
+  EXPECT_EQ(display::AttributeOf(run.surface->raster().At(199, 175)), 15);
 }
 
 TEST(WalkerProgram, ExactBoundStaysInsideAndLaterPlotWins) {
@@ -264,8 +266,8 @@ TEST(WalkerProgram, ExactBoundStaysInsideAndLaterPlotWins) {
   ExpectPlot(run.plots[9], 183, {99, 0}, 12, 398, 175);
   ExpectPlot(run.plots[10], 183, {100, 0}, 10, 400, 175);
   // The walker stands on its slot-2 point: that point's colour shows.
-  EXPECT_EQ(run.surface->raster().At(400, 175), 10);
-  EXPECT_EQ(run.surface->raster().At(398, 175), 12);
+  EXPECT_EQ(display::AttributeOf(run.surface->raster().At(400, 175)), 10);
+  EXPECT_EQ(display::AttributeOf(run.surface->raster().At(398, 175)), 12);
 }
 
 struct ThresholdCase {
@@ -514,8 +516,8 @@ TEST(WalkerProgram, AWalkerOnItsOwnSlot5PointIsErasedInTheSamePass) {
     ExpectPlot(step10[3], 183, {97, 1}, 9, 394, 174);
     ExpectPlot(step10[4], 183, {96, 1}, 1, 392, 174);
     ExpectPlot(step10[5], 183, {95, 0}, 0, 390, 175);  // slot 5: where the walker stands
-    EXPECT_EQ(run.surface->raster().At(390, 175), 0) << quiet;
-    EXPECT_EQ(run.surface->raster().At(392, 175), 12) << quiet;
+    EXPECT_EQ(display::AttributeOf(run.surface->raster().At(390, 175)), 0) << quiet;
+    EXPECT_EQ(display::AttributeOf(run.surface->raster().At(392, 175)), 12) << quiet;
   }
 }
 
@@ -523,7 +525,7 @@ std::vector<std::uint8_t> Pixels(const display::Surface& surface) {
   std::vector<std::uint8_t> pixels;
   for (int row = 0; row < display::kRows; ++row) {
     for (int column = 0; column < display::kColumns; ++column) {
-      pixels.push_back(surface.raster().At(column, row));
+      pixels.push_back(display::AttributeOf(surface.raster().At(column, row)));
     }
   }
   return pixels;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <thread>
 
 #include "host/view/host_keyboard.h"
 #include "host/view/key_translation.h"
@@ -121,20 +120,6 @@ TEST(HostKeyboard, TypeAheadHoldsFifteenAndDiscards) {
   Feed(keyboard, t, SDL_SCANCODE_Q, KMOD_NONE);
   keyboard.typeAhead().Discard();
   EXPECT_FALSE(keyboard.typeAhead().Take());
-}
-
-TEST(HostKeyboard, WaitEndsWithAKeystrokeFromAnotherThreadOrAWake) {
-  HostKeyboard keyboard;
-  EXPECT_FALSE(keyboard.typeAhead().Wait(1));
-  std::thread typist([&] {
-    KeyTranslator t;
-    Feed(keyboard, t, SDL_SCANCODE_SPACE, KMOD_NONE);
-  });
-  EXPECT_TRUE(keyboard.typeAhead().Wait(60000));
-  typist.join();
-  EXPECT_TRUE(keyboard.typeAhead().Take());
-  keyboard.typeAhead().Wake();
-  EXPECT_TRUE(keyboard.typeAhead().Wait(60000));
 }
 
 }  // namespace

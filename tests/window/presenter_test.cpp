@@ -91,9 +91,10 @@ void Change(display::Raster& raster, std::uint32_t seed) {
                static_cast<display::ColourIndex>(random() % 16));
   }
   for (int row = 0; row < 5; ++row) {
-    for (int column = 0; column < 7; ++column) raster.Set(600 + column, 340 + row, 14);
+    for (int column = 0; column < 7; ++column)
+      raster.Set(600 + column, 340 + row, display::ColourIndex{14});
   }
-  raster.Set(0, 0, 15);
+  raster.Set(0, 0, display::ColourIndex{15});
 }
 
 using Make = std::unique_ptr<Presenter> (*)(SDL_Window*);

@@ -133,9 +133,9 @@ TEST(ScreenshotStem, LocalDateAndTime) {
 IndexedImage Marked() {
   display::Raster raster;
   for (int i = 0; i < 16; ++i) raster.Set(100 + i, 7 + i, static_cast<display::ColourIndex>(i));
-  raster.Set(0, 0, 15);
-  raster.Set(639, 349, 14);
-  raster.Set(199, 175, 15);
+  raster.Set(0, 0, display::ColourIndex{15});
+  raster.Set(639, 349, display::ColourIndex{14});
+  raster.Set(199, 175, display::ColourIndex{15});
   return RasterImage(raster);
 }
 

@@ -53,14 +53,14 @@ class ScalerTest : public ::testing::Test {
 
 TEST_F(ScalerTest, ShownPictureFindsTheChangedRectangleOnce) {
   EXPECT_TRUE(shown->TakeChanges(*raster).empty());
-  raster->Set(10, 20, 14);
-  raster->Set(300, 5, 9);
+  raster->Set(10, 20, display::ColourIndex{14});
+  raster->Set(300, 5, display::ColourIndex{9});
   EXPECT_EQ(shown->TakeChanges(*raster), (display::PixelRect{10, 5, 301, 21}));
-  EXPECT_EQ(shown->At(10, 20), 14);
+  EXPECT_EQ(display::AttributeOf(shown->At(10, 20)), 14);
   EXPECT_TRUE(shown->TakeChanges(*raster).empty());
-  raster->Set(300, 5, 9);  // the same colour again: nothing to show
+  raster->Set(300, 5, display::ColourIndex{9});  // the same colour again: nothing to show
   EXPECT_TRUE(shown->TakeChanges(*raster).empty());
-  raster->Set(639, 349, 1);
+  raster->Set(639, 349, display::ColourIndex{1});
   EXPECT_EQ(shown->TakeChanges(*raster), (display::PixelRect{639, 349, 640, 350}));
   EXPECT_EQ(shown->TakeAll(*raster), display::kWholeRaster);
 }
@@ -99,8 +99,8 @@ TEST_F(ScalerTest, DrawingAPartGivesThePixelsOfDrawingTheWhole) {
   scaler.Draw(*shown, colours, OutputRect{0, 0, layout.picture.w, layout.picture.h}, whole.data(),
               pitch);
   std::vector<std::uint32_t> parts = whole;
-  raster->Set(200, 100, 15);
-  raster->Set(203, 104, 3);
+  raster->Set(200, 100, display::ColourIndex{15});
+  raster->Set(203, 104, display::ColourIndex{3});
   const OutputRect area = scaler.Affected(shown->TakeChanges(*raster));
   scaler.Draw(*shown, colours, area, parts.data(), pitch);
   scaler.Draw(*shown, colours, OutputRect{0, 0, layout.picture.w, layout.picture.h}, whole.data(),
