@@ -284,6 +284,7 @@ bool SdlWindow::OpenVideo() {
 // the driver.
 bool SdlWindow::StartVideo() {
   if (videoStarted_) return true;
+  PassOverStrayXErrors();
   // The frame alone decides what signals do.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own surface, not one drawn through a renderer: the software way sends only what

@@ -27,7 +27,7 @@ PaceSchedule::Due PaceSchedule::Spent(std::size_t index, double nowMs) {
   } else {
     plotted_ += lastBatch_;
   }
-  lastBatch_ = BatchFor(rate);
+  lastBatch_ = BatchFor(rate, refreshes_);
   Due due{0.0, lastBatch_};
   if (rate == 0) return due;
   const double dueMs =

@@ -15,6 +15,10 @@ class WebPacer {
  public:
   // Unpaced, the walk gives the page its turn after this long.
   static constexpr double kSliceMs = 8.0;
+  // Paced, a budget for each picture the page shows (page.js shows at most as many a second): in
+  // a browser without a GPU each picture costs a few milliseconds of the renderer's and the
+  // compositor's time, whatever changed.
+  static constexpr std::uint64_t kPicturesPerSecond = 12;
 
   // The budget is spent at `nowMs`: how long to suspend the walk (0: not at all, negative: only
   // for a turn of the event loop), and the next budget.
@@ -36,7 +40,7 @@ class WebPacer {
 
  private:
   std::size_t index_ = kDefaultPace;
-  PaceSchedule schedule_;
+  PaceSchedule schedule_{kPicturesPerSecond};
   double lastYieldMs_ = 0.0;
 };
 

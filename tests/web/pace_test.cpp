@@ -16,20 +16,22 @@ TEST(WebPace, TitleAsTheWindowsTitle) {
   EXPECT_EQ(PaceTitle(kPacePresets.back()), "Morvane - max");
 }
 
-// At 6,000 points a second a budget is 100 plots, due every 16 2/3 ms from the first.
+// One budget for each picture the page shows: at 6,000 points a second and 12 pictures a second
+// a budget is 500 plots, due every 83 1/3 ms from the first.
 TEST(WebPace, PacedBudgetsWaitUntilTheyAreDue) {
+  static_assert(WebPacer::kPicturesPerSecond == 12);
   WebPacer pacer;
-  EXPECT_EQ(pacer.FirstBudget(), 100u);
+  EXPECT_EQ(pacer.FirstBudget(), 500u);
   double now = 1000.0;
   EXPECT_EQ(pacer.Spent(now).ms, -1.0);  // the pace starts: a turn of the event loop only
   for (int batch = 1; batch <= 5; ++batch) {
     now += 1.0;  // the walk plots its batch in a millisecond
     const WebPacer::Wait wait = pacer.Spent(now);
-    EXPECT_EQ(wait.budget, 100u);
-    EXPECT_NEAR(wait.ms, 1000.0 + batch * 100 / 6.0 - now, 1e-9);
+    EXPECT_EQ(wait.budget, 500u);
+    EXPECT_NEAR(wait.ms, 1000.0 + batch * 500 / 6.0 - now, 1e-9);
     now += wait.ms;
   }
-  EXPECT_EQ(pacer.plotted(), 600u);
+  EXPECT_EQ(pacer.plotted(), 3000u);
 }
 
 // Far behind (a pause, a hidden tab) the pace starts afresh instead of catching up.
@@ -39,7 +41,7 @@ TEST(WebPace, ALongStallStartsThePaceAfresh) {
   pacer.Spent(0.0);
   const WebPacer::Wait late = pacer.Spent(5000.0);
   EXPECT_LE(late.ms, 0.0);
-  EXPECT_NEAR(pacer.Spent(5001.0).ms, 100 / 6.0 - 1.0, 1e-9);
+  EXPECT_NEAR(pacer.Spent(5001.0).ms, 500 / 6.0 - 1.0, 1e-9);
 }
 
 // Unpaced, the page still answers within one 60 Hz frame: the walk plotting its budget in 1 ms
