@@ -53,7 +53,9 @@
     squarePixels: false,
     frameRequested: false,
     lastDraw: -1e9,
-    frameMs: 0,          // the walk's pictures at most this often (the module's own rate)
+    picturesPerSecond: 12,  // the walk's pictures while it runs, chosen from how the browser renders
+    renderer: "",           // what WebGL named as the browser's renderer ("" when it has none)
+    frameMs: 0,             // the walk's pictures at most this often (the rate the run keeps)
     layoutDirty: true,
     layout: null,        // [x, y, w, h, scaleX, scaleY, exact] in device pixels
     keysDown: new Set(),  // usages the page has sent as pressed
@@ -145,6 +147,42 @@
       page.frameRequested = false;
       draw();
     });
+  }
+
+  // ---- How often the walk is shown ----
+
+  // Software renderers as WebGL names them (Chromium's SwiftShader, Mesa's llvmpipe and softpipe,
+  // Windows' Basic Render Driver, "Apple Software Renderer" and the like).
+  const SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|software|basic render/i;
+
+  // Where the browser renders with a GPU a picture costs it next to nothing, so the walk is shown
+  // 60 times a second as in the window; without one every picture costs the renderer and the
+  // compositor a few milliseconds of a core, so 12. Found once at load from a throw-away WebGL
+  // context that is never shown: no WebGL (or only with a major performance caveat) or a
+  // software renderer means no GPU. A browser that hides the renderer's name is taken to have one.
+  function choosePictureRate() {
+    let gl = null;
+    try {
+      gl = document.createElement("canvas").getContext(
+          "webgl", { failIfMajorPerformanceCaveat: true, antialias: false, depth: false });
+    } catch (error) {
+      gl = null;
+    }
+    let renderer = "";
+    if (gl !== null) {
+      const info = gl.getExtension("WEBGL_debug_renderer_info");
+      renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || "");
+      const lose = gl.getExtension("WEBGL_lose_context");
+      if (lose) lose.loseContext();
+    }
+    const gpu = gl !== null && !SOFTWARE_RENDERER.test(renderer);
+    page.renderer = renderer;
+    page.picturesPerSecond = gpu ? 60 : 12;
+    document.body.dataset.pictures = String(page.picturesPerSecond);
+    $("rate").textContent = "The walk is shown " + page.picturesPerSecond + " times a second: " +
+        (gpu ? "this browser draws with a GPU, as often as the window."
+             : "this browser draws without a GPU, where every picture costs a few milliseconds " +
+               "of a core.");
   }
 
   // ---- What the page shows of the program's state ----
@@ -533,8 +571,10 @@
     }
     main.focus({ preventScroll: true });
     relayout();
-    const ended = M.ccall("morvane_run", "number", [], [], { async: true });
-    showTitle();  // the run is under way: a replay's title
+    const ended = M.ccall("morvane_run", "number", ["number"], [page.picturesPerSecond],
+                          { async: true });
+    page.frameMs = 1000 / M._morvane_pictures_per_second();  // the run has begun: its rate
+    showTitle();  // and a replay's title
     ended.then((exitCode) => {
       releaseAll();
       document.body.dataset.exitCode = String(exitCode);
@@ -617,6 +657,7 @@
       paceSelect.appendChild(option);
     }
     paceSelect.value = "3";
+    choosePictureRate();
     for (const control of CONTROLS) $(control.id).disabled = true;
     wireControls();
     main.addEventListener("keydown", (e) => onKey(e, true));
@@ -650,7 +691,6 @@
       onAbort: (what) => fail("The program could not start (" + what + ").", HOW_TO_SERVE),
       onRuntimeInitialized: function () {
         M = window.Module;
-        page.frameMs = 1000 / M._morvane_pictures_per_second();
         showNotice("");
         showPace();
         askedReplay().then(run);

@@ -51,7 +51,9 @@ std::uint64_t gReplayPlots = 0;
 
 // One run of the program; a new one for every run of the page.
 struct Run {
-  explicit Run(const record::Replay* replay) : clock{realTime, replay} {}
+  Run(std::uint64_t picturesPerSecond, const record::Replay* replay)
+      : host(picturesPerSecond), clock{realTime, replay} {}
+
   host::PageHost host;
   display::Surface surface{host};
   frame::Frame frame{host, surface};
@@ -88,14 +90,18 @@ std::string RunTextNow() {
 
 extern "C" {
 
-// Runs the program until its end; returns the exit code. The pace carries over between runs. A
-// run loaded by morvane_load_run is replayed, once, holding at its picture's plots.
-EMSCRIPTEN_KEEPALIVE int morvane_run() {
+// Runs the program until its end, the walk shown `picturesPerSecond` times a second while it runs
+// (the page's choice from how the browser renders: see WebPacer); returns the exit code. The pace
+// carries over between runs. A run loaded by morvane_load_run is replayed, once, holding at its
+// picture's plots.
+EMSCRIPTEN_KEEPALIVE int morvane_run(int picturesPerSecond) {
   const std::size_t pace = gRun != nullptr ? gRun->host.pacer().index() : host::kDefaultPace;
   gRun.reset();
   gReplaying.reset();
   gReplaying.swap(gReplay);
-  gRun = std::make_unique<Run>(gReplaying ? &*gReplaying : nullptr);
+  gRun = std::make_unique<Run>(
+      picturesPerSecond > 0 ? static_cast<std::uint64_t>(picturesPerSecond) : 0u,
+      gReplaying ? &*gReplaying : nullptr);
   if (gReplaying) gRun->host.HoldAt(gReplayPlots);
   gRun->host.pacer().Select(pace);
   gRun->surface.set_plot_budget(gRun->host.FirstBudget());
@@ -109,10 +115,10 @@ EMSCRIPTEN_KEEPALIVE void morvane_key(int usage, int pressed, int sdlModifiers) 
 }
 
 // How many pictures a second the page shows of the running walk, one budget of the pace for each:
-// where the browser has no GPU each picture costs it about as much whether a few pixels changed
-// or all of them, so the walk is shown less often than the display refreshes.
+// the rate the run was given, or the software rate when it was none it can keep.
 EMSCRIPTEN_KEEPALIVE int morvane_pictures_per_second() {
-  return static_cast<int>(host::WebPacer::kPicturesPerSecond);
+  return static_cast<int>(gRun != nullptr ? gRun->host.pacer().picturesPerSecond()
+                                          : host::WebPacer::kSoftwarePicturesPerSecond);
 }
 
 // The page's Break button.

@@ -20,7 +20,9 @@ namespace morvane::host {
 
 class PageHost final : public WasmHost, public display::Screen {
  public:
-  PageHost() : WasmHost(true) {}
+  // The walk shown `picturesPerSecond` times a second while it runs (see WebPacer).
+  explicit PageHost(std::uint64_t picturesPerSecond = WebPacer::kSoftwarePicturesPerSecond)
+      : WasmHost(true), pacer_(picturesPerSecond) {}
   PageHost(const PageHost&) = delete;
   PageHost& operator=(const PageHost&) = delete;
 

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!result.ok()) {
     Expect(result.error.find('\n') == std::string::npos, "a message of more than one line");
     Expect(MentionsAFlagOrTheArgument(result.error), "a message that names no flag");
-  } else if (!result.options.help) {
+  } else if (!result.options.help && !result.options.version) {
     ExpectInRange(result.options);
   }
   return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "host/web/web_pace.h"
@@ -16,22 +17,39 @@ TEST(WebPace, TitleAsTheWindowsTitle) {
   EXPECT_EQ(PaceTitle(kPacePresets.back()), "Morvane - max");
 }
 
-// One budget for each picture the page shows: at 6,000 points a second and 12 pictures a second
-// a budget is 500 plots, due every 83 1/3 ms from the first.
+// One budget for each picture the page shows, at the rate the page chose: at 6,000 points a second
+// a budget is 500 plots due every 83 1/3 ms at 12 pictures a second, 100 every 16 2/3 ms at 60.
 TEST(WebPace, PacedBudgetsWaitUntilTheyAreDue) {
-  static_assert(WebPacer::kPicturesPerSecond == 12);
-  WebPacer pacer;
-  EXPECT_EQ(pacer.FirstBudget(), 500u);
-  double now = 1000.0;
-  EXPECT_EQ(pacer.Spent(now).ms, -1.0);  // the pace starts: a turn of the event loop only
-  for (int batch = 1; batch <= 5; ++batch) {
-    now += 1.0;  // the walk plots its batch in a millisecond
-    const WebPacer::Wait wait = pacer.Spent(now);
-    EXPECT_EQ(wait.budget, 500u);
-    EXPECT_NEAR(wait.ms, 1000.0 + batch * 500 / 6.0 - now, 1e-9);
-    now += wait.ms;
+  struct Case {
+    std::uint64_t pictures;
+    std::uint64_t budget;
+  };
+  for (const Case c : {Case{WebPacer::kSoftwarePicturesPerSecond, 500},
+                       Case{WebPacer::kGpuPicturesPerSecond, 100}}) {
+    SCOPED_TRACE(c.pictures);
+    WebPacer pacer(c.pictures);
+    EXPECT_EQ(pacer.picturesPerSecond(), c.pictures);
+    EXPECT_EQ(pacer.FirstBudget(), c.budget);
+    double now = 1000.0;
+    EXPECT_EQ(pacer.Spent(now).ms, -1.0);  // the pace starts: a turn of the event loop only
+    for (int batch = 1; batch <= 5; ++batch) {
+      now += 1.0;  // the walk plots its batch in a millisecond
+      const WebPacer::Wait wait = pacer.Spent(now);
+      EXPECT_EQ(wait.budget, c.budget);
+      EXPECT_NEAR(wait.ms, 1000.0 + batch * 1000.0 / static_cast<double>(c.pictures) - now, 1e-9);
+      now += wait.ms;
+    }
+    EXPECT_EQ(pacer.plotted(), 6 * c.budget);
   }
-  EXPECT_EQ(pacer.plotted(), 3000u);
+}
+
+// A rate the page cannot keep (none, or beyond any display's) is the software rate.
+TEST(WebPace, ARateOutOfRangeIsTheSoftwareRate) {
+  for (const std::uint64_t rate : {std::uint64_t{0}, WebPacer::kMaxPicturesPerSecond + 1}) {
+    EXPECT_EQ(WebPacer(rate).picturesPerSecond(), WebPacer::kSoftwarePicturesPerSecond) << rate;
+  }
+  EXPECT_EQ(WebPacer(1).FirstBudget(), 6000u);
+  EXPECT_EQ(WebPacer().picturesPerSecond(), WebPacer::kSoftwarePicturesPerSecond);
 }
 
 // Far behind (a pause, a hidden tab) the pace starts afresh instead of catching up.

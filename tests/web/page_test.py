@@ -142,6 +142,30 @@ CONTROLS = ["slower", "pace", "faster", "pause", "break", "aspect", "fullscreen"
 BREAK_PROMPT = "*Break*\\r\\nHit any key to return to system"
 
 
+def budgets(browser):
+    """The points plotted, read 30 times over more than half a second: each reading a whole number
+    of the pace's budgets, one budget for each picture the page shows."""
+    readings = []
+    for _ in range(30):
+        readings.append(browser.evaluate("Module._morvane_points_plotted()"))
+        time.sleep(0.02)
+    return readings
+
+
+def assert_picture_rate(test, browser, pictures):
+    """The page shows the walk `pictures` times a second, says so in its key help, and the walk's
+    budgets at the default pace follow: 6,000 / pictures points each."""
+    test.assertEqual(browser.evaluate("document.body.dataset.pictures"), str(pictures))
+    test.assertIn(f"shown {pictures} times a second",
+                  browser.evaluate("document.getElementById('rate').textContent"))
+    test.assertEqual(browser.evaluate("document.title"), "Morvane - 6000 points/s")
+    readings = budgets(browser)
+    test.assertGreater(readings[-1], readings[0], "the walk plots")
+    test.assertEqual({r % (6000 // pictures) for r in readings}, {0}, readings)
+    if pictures > 12:
+        test.assertTrue(any(r % 500 for r in readings), f"budgets of 500 points: {readings}")
+
+
 def serve(root):
     server = subprocess.Popen(
         [sys.executable, os.path.join(ROOT, "scripts", "serve-web"), "--root", root],
@@ -262,6 +286,8 @@ class Page(unittest.TestCase):
         self.assertEqual(self.evaluate("document.getElementById('status').getAttribute('role')"),
                          "status")
         self.assertTrue(self.evaluate("document.getElementById('notice').hidden"))
+        # Headless chromium renders in software: the walk is shown 12 times a second.
+        assert_picture_rate(self, self.browser, 12)
 
     def test_02_the_walker_moves(self):
         self.assert_moving()
@@ -654,6 +680,56 @@ class Page(unittest.TestCase):
         # A key goes on past the picture.
         b.key("KeyA", "a", 65)
         b.wait_for("Module._morvane_holding() === 0", timeout=10, what="the walk going on")
+
+
+class PictureRate(unittest.TestCase):
+    """The walk is shown as often as the browser can afford: what its WebGL names as the renderer
+    decides, found once at load. Headless chromium renders in software (see Page); here the
+    browser's WebGL answers as a GPU's would, or is missing."""
+
+    GPU = "ANGLE (NVIDIA, NVIDIA GeForce GTX 1650 Direct3D11 vs_5_0 ps_5_0, D3D11)"
+    RENDERERS = [
+        ("a GPU", f"""(() => {{
+            const real = WebGLRenderingContext.prototype.getParameter;
+            WebGLRenderingContext.prototype.getParameter = function (name) {{
+              return name === 0x9246 ? "{GPU}" : real.call(this, name);  // UNMASKED_RENDERER
+            }};
+          }})()""", 60),
+        ("llvmpipe", """(() => {
+            const real = WebGLRenderingContext.prototype.getParameter;
+            WebGLRenderingContext.prototype.getParameter = function (name) {
+              return name === 0x9246 ? "llvmpipe (LLVM 15.0.6, 256 bits)" : real.call(this, name);
+            };
+          })()""", 12),
+        ("no WebGL", """(() => {
+            const real = HTMLCanvasElement.prototype.getContext;
+            HTMLCanvasElement.prototype.getContext = function (kind, options) {
+              return kind === "webgl" ? null : real.call(this, kind, options);
+            };
+          })()""", 12),
+    ]
+
+    def test_rate_follows_the_renderer(self):
+        server, url = serve(BUILD_WEB)
+        browser = cdp.Browser(1024, 700)
+        try:
+            browser.call("Page.enable")
+            if not browser.evaluate("!!document.createElement('canvas').getContext('webgl')"):
+                self.skipTest("this chromium has no WebGL")
+            for name, renderer, pictures in self.RENDERERS:
+                with self.subTest(name):
+                    script = browser.call("Page.addScriptToEvaluateOnNewDocument",
+                                          {"source": renderer})["identifier"]
+                    browser.call("Page.navigate", {"url": url})
+                    browser.wait_for("document.body && document.body.dataset.state === 'running'"
+                                     " && document.body.dataset.pictures !== undefined",
+                                     timeout=10, what="the run")
+                    assert_picture_rate(self, browser, pictures)
+                    browser.call("Page.removeScriptToEvaluateOnNewDocument",
+                                 {"identifier": script})
+        finally:
+            browser.close()
+            stop(server)
 
 
 class FailedLoad(unittest.TestCase):
