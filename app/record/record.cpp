@@ -14,97 +14,195 @@
 #include "host/image/gif_file.h"
 #include "host/image/output_file.h"
 #include "host/image/png_file.h"
+#if MORVANE_VIDEO
+#include "app/record/video_frames.h"
+#endif
 
 namespace morvane::record {
 namespace {
 
-// What happens at given plot counts: a GIF frame every N plots, and in a replay the stop after the
-// picture's plots. The surface's plot budget runs to the next of them.
-class RecordScreen : public OffScreen {
+constexpr std::uint64_t kUnlimitedPlots = display::Screen::kUnlimitedPlots;
+
+// What wants to be called after a number of plots: the GIF's frames, the video's pace, the end at
+// a plot count.
+class PlotTaker {
  public:
-  // `plotsPerFrame` 0: no frames. The stop's plot count, if any, is set by StopAt.
-  explicit RecordScreen(std::uint64_t plotsPerFrame)
-      : plotsPerFrame_(plotsPerFrame), nextFrame_(plotsPerFrame) {}
-  void Attach(FrameSampler* sampler, RecordClock* clock, display::Surface* surface) {
-    sampler_ = sampler;
-    clock_ = clock;
-    surface_ = surface;
-  }
-  // After `plots` plots the raster is kept as it is then and the break key pressed; at the plot
-  // after, the tally (if any) and the clock's reads are kept as they are before that plot's
-  // statement is noted.
-  void StopAt(std::uint64_t plots, const RunTally* tally) {
-    stopAt_ = plots;
-    tally_ = tally;
-    if (plots == 0) picture_ = host::RasterImage(surface_->raster());
-  }
-  // The plots until the first event.
-  std::uint64_t FirstBudget() { return Budget(); }
+  virtual ~PlotTaker() = default;
+  // The plots until the first call of Spent.
+  virtual std::uint64_t First() = 0;
+  // Those plots are made: the plots until the next call.
+  virtual std::uint64_t Spent() = 0;
+};
 
+// The surface's plot budget is the nearest of its takers'; they are called in the order they
+// were added.
+class BudgetScreen : public OffScreen {
+ public:
+  void Add(PlotTaker& taker) { takers_.push_back(Taker{&taker, 0}); }
+  // The first budget.
+  std::uint64_t Start() {
+    given_ = kUnlimitedPlots;
+    for (Taker& t : takers_) {
+      t.left = t.taker->First();
+      given_ = std::min(given_, t.left);
+    }
+    return given_;
+  }
   std::uint64_t PlotBudgetSpent() override {
-    plots_ = next_;
-    if (sampler_ != nullptr && plots_ == nextFrame_) {
-      if (plots_ <= stopAt_ && !sampler_->Sample()) clock_->EndSoon();
-      nextFrame_ += plotsPerFrame_;
+    const std::uint64_t given = given_;
+    spent_ += given;
+    given_ = 0;  // until the takers have been called: one may end the run here
+    std::uint64_t next = kUnlimitedPlots;
+    for (Taker& t : takers_) {
+      t.left -= given;
+      if (t.left == 0) t.left = t.taker->Spent();
+      next = std::min(next, t.left);
     }
-    if (plots_ == stopAt_) {
-      picture_ = host::RasterImage(surface_->raster());
-      clock_->Break();
-    } else if (plots_ == stopAt_ + 1) {
-      if (tally_ != nullptr) tallyAtStop_.emplace(*tally_);
-      readsAtStop_ = clock_->reads();
-      if (stopAt_ == 0) clock_->Break();
+    given_ = next;
+    return next;
+  }
+  // Every plot so far, when the surface has `budgetLeft` of its budget left.
+  std::uint64_t Plots(std::uint64_t budgetLeft) const { return spent_ + given_ - budgetLeft; }
+
+ private:
+  struct Taker {
+    PlotTaker* taker;
+    std::uint64_t left;
+  };
+  std::vector<Taker> takers_;
+  std::uint64_t given_ = kUnlimitedPlots;
+  std::uint64_t spent_ = 0;
+};
+
+// In a replay, the stop after the picture's plots: the raster is kept as it is then and the break
+// key pressed; at the plot after, the tally (if any) and the clock's reads are kept as they are
+// before that plot's statement is noted. Added before the frames' takers, which show nothing past
+// the stop.
+class ReplayStop : public PlotTaker {
+ public:
+  ReplayStop(std::uint64_t plots, RecordClock& clock, display::Surface& surface,
+             const RunTally* tally)
+      : stopAt_(plots), clock_(clock), surface_(surface), tally_(tally) {}
+  std::uint64_t First() override {
+    if (stopAt_ != 0) return stopAt_;
+    picture_ = host::RasterImage(surface_.raster());
+    atStop_ = true;
+    return 1;
+  }
+  std::uint64_t Spent() override {
+    if (!atStop_) {
+      picture_ = host::RasterImage(surface_.raster());
+      clock_.Break();
+      atStop_ = true;
+      return 1;
     }
-    return Budget();
+    if (tally_ != nullptr) tallyAtStop_.emplace(*tally_);
+    readsAtStop_ = clock_.reads();
+    if (stopAt_ == 0) clock_.Break();
+    passed_ = true;
+    return kUnlimitedPlots;
   }
 
+  std::uint64_t stopAt() const { return stopAt_; }
+  // Plots beyond the stop have been made.
+  bool passed() const { return passed_; }
   // The raster as it was at the stop, if the run reached it.
   const std::optional<host::IndexedImage>& picture() const { return picture_; }
   // The tally and the reads at the stop, when plots followed it.
   const std::optional<RunTally>& tallyAtStop() const { return tallyAtStop_; }
   std::optional<std::uint64_t> readsAtStop() const { return readsAtStop_; }
-  // Plots past the stop are not the picture's.
-  bool PastStop(std::uint64_t plots) const { return plots > stopAt_; }
 
  private:
-  std::uint64_t Budget() {
-    std::uint64_t next = kUnlimitedPlots;
-    if (sampler_ != nullptr && nextFrame_ <= stopAt_) next = nextFrame_;
-    if (stopAt_ != kUnlimitedPlots) {
-      if (stopAt_ > plots_) {
-        next = std::min(next, stopAt_);
-      } else if (stopAt_ + 1 > plots_) {
-        next = std::min(next, stopAt_ + 1);
-      }
-    }
-    if (next == kUnlimitedPlots) return kUnlimitedPlots;
-    next_ = next;
-    return next - plots_;
-  }
-
-  std::uint64_t plotsPerFrame_;
-  std::uint64_t nextFrame_;
-  std::uint64_t stopAt_ = kUnlimitedPlots;
-  std::uint64_t plots_ = 0;
-  std::uint64_t next_ = 0;
-  FrameSampler* sampler_ = nullptr;
-  RecordClock* clock_ = nullptr;
-  display::Surface* surface_ = nullptr;
-  const RunTally* tally_ = nullptr;
+  std::uint64_t stopAt_;
+  RecordClock& clock_;
+  display::Surface& surface_;
+  const RunTally* tally_;
+  bool atStop_ = false;
+  bool passed_ = false;
   std::optional<host::IndexedImage> picture_;
   std::optional<RunTally> tallyAtStop_;
   std::optional<std::uint64_t> readsAtStop_;
 };
 
+bool Passed(const ReplayStop* stop) {
+  return stop != nullptr && stop->passed();
+}
+
+// A GIF frame every N plots.
+class GifFrames : public PlotTaker {
+ public:
+  GifFrames(FrameSampler& sampler, RecordClock& clock, std::uint64_t plotsPerFrame,
+            const ReplayStop* stop)
+      : sampler_(sampler), clock_(clock), plotsPerFrame_(plotsPerFrame), stop_(stop) {}
+  std::uint64_t First() override { return plotsPerFrame_; }
+  std::uint64_t Spent() override {
+    if (Passed(stop_)) return kUnlimitedPlots;
+    if (!sampler_.Sample()) clock_.EndSoon();
+    return plotsPerFrame_;
+  }
+
+ private:
+  FrameSampler& sampler_;
+  RecordClock& clock_;
+  std::uint64_t plotsPerFrame_;
+  const ReplayStop* stop_;
+};
+
+// The end of the run right after the Nth plot.
+class PlotLimit : public PlotTaker {
+ public:
+  explicit PlotLimit(std::uint64_t plots) : plots_(plots) {}
+  std::uint64_t First() override { return plots_; }
+  std::uint64_t Spent() override { throw PlotsDone{}; }
+
+ private:
+  std::uint64_t plots_;
+};
+
+#if MORVANE_VIDEO
+// The video's frames as the window's pace has them due.
+class VideoTaker : public PlotTaker {
+ public:
+  VideoTaker(VideoFrames& frames, RecordClock& clock, const ReplayStop* stop)
+      : frames_(frames), clock_(clock), stop_(stop) {}
+  std::uint64_t First() override { return frames_.FirstBudget(); }
+  std::uint64_t Spent() override {
+    if (Passed(stop_)) return kUnlimitedPlots;
+    std::uint64_t budget = 0;
+    if (!frames_.Spent(budget)) clock_.EndSoon();  // the file is lost
+    return budget;
+  }
+
+ private:
+  VideoFrames& frames_;
+  RecordClock& clock_;
+  const ReplayStop* stop_;
+};
+
+host::VideoSettings VideoSettingsFor(const Options& options) {
+  host::VideoSettings settings;
+  host::VideoFormatFor(options.videoPath, settings.format);
+  settings.width = options.videoWidth;
+  settings.height = options.videoHeight;
+  settings.fps = static_cast<int>(options.fps);
+  if (host::RasterMultiple(settings.width, settings.height) != 0) {
+    settings.aspectWidth = host::kSampleAspectWidth;
+    settings.aspectHeight = host::kSampleAspectHeight;
+  }
+  return settings;
+}
+#endif
+
 // Every plot goes to the trace and to the GIF's record of touched pixels.
 class RunObserver : public display::PlotObserver {
  public:
+  // Plots after the `stopAt`th are not the picture's.
   RunObserver(const frame::StatementChecker& checker, RecordClock& clock, TraceWriter* trace,
-              FrameSampler* sampler, const RecordScreen& screen)
-      : checker_(checker), clock_(clock), trace_(trace), sampler_(sampler), screen_(screen) {}
+              FrameSampler* sampler, std::uint64_t stopAt)
+      : checker_(checker), clock_(clock), trace_(trace), sampler_(sampler), stopAt_(stopAt) {}
 
   void Plotted(const display::PlotRecord& record) override {
-    if (screen_.PastStop(plots_ + 1)) return;
+    if (plots_ >= stopAt_) return;
     ++plots_;
     if (trace_ != nullptr) {
       trace_->Add(checker_.line(), record);
@@ -120,7 +218,7 @@ class RunObserver : public display::PlotObserver {
   RecordClock& clock_;
   TraceWriter* trace_;
   FrameSampler* sampler_;
-  const RecordScreen& screen_;
+  std::uint64_t stopAt_;
   std::uint64_t plots_ = 0;
 };
 
@@ -186,6 +284,15 @@ RecordResult Record(const Options& options, const host::RunRecord* replayed) {
   RecordResult result;
   Outputs outputs;
   std::string& error = result.error;
+#if MORVANE_VIDEO
+  // The video's file first: a path it cannot be written at is a bad argument, found before the
+  // run.
+  host::OutputFile* videoFile = outputs.Open(options.videoPath, error);
+  if (!error.empty()) {
+    result.exitCode = kExitBadArguments;
+    return result;
+  }
+#endif
   host::OutputFile* traceFile = outputs.Open(options.tracePath, error);
   host::OutputFile* pngFile = outputs.Open(options.pngPath, error);
   host::OutputFile* scaledFile =
@@ -205,8 +312,19 @@ RecordResult Record(const Options& options, const host::RunRecord* replayed) {
   // A replay without --steps runs until its picture's plots are made.
   const bool stopAtPlots = replayed != nullptr && !options.stepsGiven;
   if (stopAtPlots) settings.steps = ~std::uint64_t{0};
-  RecordScreen screen(options.frameEvery);
+  BudgetScreen screen;
   WalkRun run(settings, screen);
+  std::optional<RunTally> tally;
+  if (statsFile != nullptr || heatmapFile != nullptr) {
+    tally.emplace(heatmapFile != nullptr);
+    run.clock().set_tally(&*tally);
+  }
+  std::optional<ReplayStop> stop;
+  if (stopAtPlots) {
+    stop.emplace(replayed->plots, run.clock(), run.surface(), tally ? &*tally : nullptr);
+    screen.Add(*stop);  // first: the frames' takers after it see whether the stop is passed
+  }
+  const ReplayStop* stopped = stop ? &*stop : nullptr;
 
   std::optional<TraceWriter> trace;
   if (traceFile != nullptr) trace.emplace(*traceFile);
@@ -221,33 +339,52 @@ RecordResult Record(const Options& options, const host::RunRecord* replayed) {
     }
     sampler.emplace(run.surface().raster(), gif);
   }
-  std::optional<RunTally> tally;
-  if (statsFile != nullptr || heatmapFile != nullptr) {
-    tally.emplace(heatmapFile != nullptr);
-    run.clock().set_tally(&*tally);
+  std::optional<GifFrames> gifFrames;
+  if (sampler) {
+    gifFrames.emplace(*sampler, run.clock(), options.frameEvery, stopped);
+    screen.Add(*gifFrames);
   }
-  screen.Attach(sampler ? &*sampler : nullptr, &run.clock(), &run.surface());
-  if (stopAtPlots) screen.StopAt(replayed->plots, tally ? &*tally : nullptr);
-  run.surface().set_plot_budget(screen.FirstBudget());
+#if MORVANE_VIDEO
+  std::optional<VideoFrames> video;
+  std::optional<VideoTaker> videoTaker;
+  if (videoFile != nullptr) {
+    video.emplace(run.surface().raster(), VideoRequest{VideoSettingsFor(options), options.pace});
+    if (!video->Begin(*videoFile)) {
+      error = video->error();
+      outputs.Abandon(*videoFile, error);
+      result.exitCode = kExitCannotWrite;
+      return result;
+    }
+    videoTaker.emplace(*video, run.clock(), stopped);
+    screen.Add(*videoTaker);
+  }
+#endif
+  std::optional<PlotLimit> plotLimit;
+  if (options.plotLimit != kNoPlotLimit) {
+    plotLimit.emplace(options.plotLimit);
+    screen.Add(*plotLimit);  // last: it ends the run
+  }
+  run.surface().set_plot_budget(screen.Start());
   RunObserver observer(run.checker(), run.clock(), trace ? &*trace : nullptr,
-                       sampler ? &*sampler : nullptr, screen);
+                       sampler ? &*sampler : nullptr, stop ? stop->stopAt() : kUnlimitedPlots);
   if (trace || sampler) run.surface().set_observer(&observer);
 
   result.exitCode = run.Run();
   result.console = run.host().console();
   run.surface().set_observer(nullptr);
   // The picture is the raster at the stop; the counts are those of the statements made by then.
-  if (screen.picture()) {
-    const host::IndexedImage& picture = *screen.picture();
+  if (stop && stop->picture()) {
+    const host::IndexedImage& picture = *stop->picture();
     for (int row = 0; row < picture.height; ++row) {
       for (int column = 0; column < picture.width; ++column)
         run.surface().raster().Set(column, row, display::ColourIndex{picture.at(column, row)});
     }
   }
-  const RunTally* counted = screen.tallyAtStop() ? &*screen.tallyAtStop()
-                            : tally              ? &*tally
-                                                 : nullptr;
-  const std::uint64_t reads = screen.readsAtStop().value_or(run.clock().reads());
+  const RunTally* counted = stop && stop->tallyAtStop() ? &*stop->tallyAtStop()
+                            : tally                     ? &*tally
+                                                        : nullptr;
+  const std::uint64_t reads =
+      stop && stop->readsAtStop() ? *stop->readsAtStop() : run.clock().reads();
 
   bool written = true;
   if (trace) written = trace->Flush();
@@ -260,6 +397,16 @@ RecordResult Record(const Options& options, const host::RunRecord* replayed) {
           gifFile->ok() ? "cannot write " + gifFile->path() + ": " + gif.error() : gifFile->error();
     }
   }
+#if MORVANE_VIDEO
+  if (video) {
+    std::uint64_t plots = screen.Plots(run.surface().plot_budget());
+    if (stop) plots = std::min(plots, stop->stopAt());
+    if (!video->End(plots)) {
+      written = false;
+      if (error.empty()) error = video->error();
+    }
+  }
+#endif
   if (statsFile != nullptr) {
     const ClockCounts clock{reads,
                             replay ? DistinctReadings(*replay, reads)

@@ -41,6 +41,8 @@ int WalkRun::Run() {
     return frame_.StartUp(&RunProgram, &machine);
   } catch (const StepsDone&) {
     return 0;
+  } catch (const PlotsDone&) {
+    return 0;
   }
 }
 

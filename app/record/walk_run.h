@@ -26,6 +26,9 @@ struct RunSettings {
   const Replay* replay = nullptr;
 };
 
+// Thrown by a screen's PlotBudgetSpent to end the run right after that plot.
+struct PlotsDone {};
+
 // A screen that is always there; hosts that sample the picture override PlotBudgetSpent.
 class OffScreen : public display::Screen {
  public:

@@ -1,5 +1,6 @@
 #include "host/sdl/sdl_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,10 +23,12 @@ constexpr auto kPresentSlack = std::chrono::milliseconds(2);
 constexpr auto kEventPeriod = std::chrono::milliseconds(4);
 
 // Host keys, taken before the key translation: the keyboard watch never sees them.
-constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F5;  // Ctrl+F5
-constexpr SDL_Scancode kAspectKey = SDL_SCANCODE_F7;      // Ctrl+F7
-constexpr SDL_Scancode kSlowerKey = SDL_SCANCODE_F11;     // Ctrl+F11
-constexpr SDL_Scancode kFasterKey = SDL_SCANCODE_F12;     // Ctrl+F12
+// Ctrl+F5; Ctrl+Alt+F5 or Ctrl+Shift+F5 the recording (X servers keep Ctrl+Alt+F5, which their
+// default keymap makes a switch to another virtual terminal, from every window).
+constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F5;
+constexpr SDL_Scancode kAspectKey = SDL_SCANCODE_F7;   // Ctrl+F7
+constexpr SDL_Scancode kSlowerKey = SDL_SCANCODE_F11;  // Ctrl+F11
+constexpr SDL_Scancode kFasterKey = SDL_SCANCODE_F12;  // Ctrl+F12
 
 // How long the title tells where the last screenshot went.
 constexpr auto kStatusShown = std::chrono::seconds(10);
@@ -88,6 +91,7 @@ int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) 
   runStart_ = Clock::now();
   surface.set_plot_budget(Give(pacer_.FirstBudget()));
   const int result = walk();
+  EndRecording();
   ReportPace("end");
   DestroyWindow();
   CloseVideo();
@@ -115,6 +119,7 @@ std::uint64_t SdlWindow::PlotBudgetSpent() {
       nextEvents_ = now + kEventPeriod;
     }
     PresentWhenDue(now);
+    RefreshRecording();
     ExpireStatus(now);
   }
   if (due.until > now) WaitUntil(due.until);
@@ -134,7 +139,8 @@ void SdlWindow::Hold() {
   const std::uint64_t presses = keyPresses_;
   woken_ = false;
   while (window_ != nullptr && !gone_ && keyPresses_ == presses && !woken_) {
-    TakeEvents(static_cast<int>(kStatusShown.count() * 1000 / 4));
+    TakeEvents(RecordingWait(static_cast<int>(kStatusShown.count() * 1000 / 4)));
+    RefreshRecording();
     ExpireStatus(Clock::now());
   }
   holding_ = false;
@@ -164,8 +170,7 @@ void SdlWindow::WaitForActivity(int inputFd) {
   }
   Present(false);  // what the program wrote before it waits
   waker_.WatchInput(inputFd);
-  while (window_ != nullptr && !TakeEvents(-1)) {
-  }
+  while (window_ != nullptr && !TakeEvents(RecordingWait(-1))) RefreshRecording();
   waker_.WatchInput(-1);
 }
 
@@ -176,7 +181,9 @@ void SdlWindow::TakeEventsFor(int milliseconds) {
   while (window_ != nullptr) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return;
-    TakeEvents(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    TakeEvents(RecordingWait(
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count())));
+    RefreshRecording();
   }
   std::this_thread::sleep_until(deadline);
 }
@@ -397,6 +404,7 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
   const std::uint16_t mod = key.keysym.mod;
   const bool ctrl = (mod & KMOD_CTRL) != 0;
   const bool alt = (mod & KMOD_ALT) != 0;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
   const SDL_Scancode sc = key.keysym.scancode;
   const bool repeat = key.repeat != 0;
 
@@ -413,8 +421,10 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
   } else if (ctrl && !alt && (sc == kSlowerKey || sc == kFasterKey)) {
     pacer_.Step(sc == kFasterKey ? +1 : -1);
     ReportPace(pacer_.preset().name);
-  } else if (ctrl && !alt && sc == kScreenshotKey) {
+  } else if (ctrl && !alt && !shift && sc == kScreenshotKey) {
     if (!repeat) TakeScreenshot();
+  } else if (ctrl && (alt || shift) && sc == kScreenshotKey) {
+    if (!repeat) ToggleRecording();
   } else {
     return false;
   }
@@ -444,6 +454,7 @@ void SdlWindow::UpdateTitle() {
   std::string title = PaceTitle(pacer_.preset());
   if (replay_) title += " - replay";
   if (holding_) title += ", held at its picture: any key goes on";
+  if (recorder_.recording()) title += " - recording";
   if (!status_.empty()) title += " - " + status_;
   if (title == title_) return;
   title_ = title;
@@ -469,9 +480,46 @@ void SdlWindow::TakeScreenshot() {
   statusUntil_ = Clock::now() + kStatusShown;
 }
 
-void SdlWindow::ReportPace(std::string_view what) {
+// What the window shows, from the raster as it stands at each refresh: the recording's own thread
+// encodes it, and the walk goes on meanwhile.
+void SdlWindow::ToggleRecording() {
+  const bool was = recorder_.recording();
+  const auto now = Clock::now();
+  status_ = recorder_.Toggle(surface_->raster(), now);
+  statusUntil_ = Clock::now() + kStatusShown;
+  // At the instant the recording counts its frames from (or to), not after the encoder opened.
+  if (was) {
+    ReportPace("recording stopped", now);
+  } else if (recorder_.recording()) {
+    ReportPace("recording started", now);
+  }
+}
+
+// While recording, a wait for events ends at least every refresh, so that the frames keep coming
+// while the walk waits (a pause, the key prompt).
+int SdlWindow::RecordingWait(int timeoutMs) const {
+  constexpr int kFrameMs = 16;
+  if (!recorder_.recording()) return timeoutMs;
+  return timeoutMs < 0 ? kFrameMs : std::min(timeoutMs, kFrameMs);
+}
+
+void SdlWindow::RefreshRecording() {
+  if (!recorder_.recording()) return;
+  if (!recorder_.Refresh(surface_->raster(), status_)) {
+    statusUntil_ = Clock::now() + kStatusShown;
+    UpdateTitle();
+  }
+}
+
+// The run is over: a recording still going is kept.
+void SdlWindow::EndRecording() {
+  std::string status;
+  recorder_.End(surface_->raster(), status);
+}
+
+void SdlWindow::ReportPace(std::string_view what, Clock::time_point when) {
   if (!paceReport_) return;
-  const std::chrono::duration<double> elapsed = Clock::now() - runStart_;
+  const std::chrono::duration<double> elapsed = when - runStart_;
   std::fprintf(stderr, "morvane: at %.3f s, %llu points plotted, %.*s\n", elapsed.count(),
                static_cast<unsigned long long>(pacer_.plotted()), static_cast<int>(what.size()),
                what.data());

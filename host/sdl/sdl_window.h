@@ -18,6 +18,7 @@
 #include "host/sdl/event_waker.h"
 #include "host/sdl/pacer.h"
 #include "host/sdl/presenter.h"
+#include "host/sdl/window_recorder.h"
 #include "host/view/host_keyboard.h"
 #include "host/view/key_translation.h"
 #include "host/view/layout.h"
@@ -89,7 +90,11 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   // The budget, cut short to end at the hold; the budgets given are summed.
   std::uint64_t Give(std::uint64_t budget);
   void Hold();
-  void ReportPace(std::string_view what);
+  void ToggleRecording();
+  void RefreshRecording();
+  int RecordingWait(int timeoutMs) const;
+  void EndRecording();
+  void ReportPace(std::string_view what, Clock::time_point when = Clock::now());
 
   display::Surface* surface_ = nullptr;
   bool videoStarted_ = false;
@@ -112,6 +117,7 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   Clock::time_point statusUntil_{};
   Clock::time_point runStart_{};
   bool paceReport_ = false;
+  WindowRecorder recorder_;
   Uint32 wakeEvent_ = 0;  // the waker's event type
   bool woken_ = false;    // a wake-up came among the events taken
   // The run screenshots carry, the plot budgets given to the surface so far (the plots made are

@@ -56,9 +56,16 @@ class PaceSchedule {
     double waitMs = 0.0;
     std::uint64_t budget = 0;
   };
-  Due Spent(std::size_t index, double nowMs);
+  Due Spent(std::size_t index, double nowMs) {
+    return SpentAt(kPacePresets[index].pointsPerSecond, nowMs);
+  }
   std::uint64_t FirstBudget(std::size_t index) {
-    lastBatch_ = BatchFor(kPacePresets[index].pointsPerSecond, refreshes_);
+    return FirstBudgetAt(kPacePresets[index].pointsPerSecond);
+  }
+  // The same at any rate in points a second (0: unpaced); a change of rate starts afresh.
+  Due SpentAt(std::uint64_t pointsPerSecond, double nowMs);
+  std::uint64_t FirstBudgetAt(std::uint64_t pointsPerSecond) {
+    lastBatch_ = BatchFor(pointsPerSecond, refreshes_);
     return lastBatch_;
   }
   // Points plotted so far, to within the budget being spent now.
@@ -66,7 +73,8 @@ class PaceSchedule {
 
  private:
   std::uint64_t refreshes_;
-  std::size_t pacedIndex_ = kPacePresets.size();
+  bool paced_ = false;  // a rate is in force
+  std::uint64_t pacedRate_ = 0;
   double startMs_ = 0.0;
   std::uint64_t plotted_ = 0;
   std::uint64_t lastBatch_ = 0;

@@ -108,6 +108,19 @@ PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
 SEED = (199, 175)  # world (0, 0) through the window
 
 
+def png_phys(path):
+    """The pHYs chunk's (pixels a unit across, down, unit), or None."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at = 8
+    while at < len(data):
+        size, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"pHYs":
+            return struct.unpack(">IIB", data[at + 8:at + 17])
+        at += 12 + size
+    return None
+
+
 def read_png(path):
     """Width, height, palette and indices of a 4-bit palette PNG without filters."""
     with open(path, "rb") as f:
@@ -557,6 +570,8 @@ class Page(unittest.TestCase):
             self.assertEqual((width, height), (640, 350))
             self.assertEqual(palette, PALETTE)
             self.assertEqual(indices, raster)
+            self.assertEqual(png_phys(exact[0]), (48, 35, 0))  # a 4:3 display's pixel shape
+            self.assertIsNone(png_phys(scaled[0]))
             # The picture carries its run: the record tool replays it to the same picture.
             if RECORD:
                 again = os.path.join(folder, "again.png")
