@@ -3,11 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "app/record/options.h"
+#include "app/record/replay_clock.h"
+#include "app/record/run_input.h"
+#include "app/record/scripted_clock.h"
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
+#include "host/clock/run_file.h"
 #include "host/posix/posix_host.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/sdl_window.h"
@@ -21,11 +27,15 @@ namespace {
 constexpr int kUsageExit = 2;
 
 constexpr const char* kHelp =
-    "Usage: morvane [--terminal[=WAY] | --help | --version]\n"
+    "Usage: morvane [--run FILE | --terminal[=WAY] | --help | --version]\n"
     "\n"
     "Shows the random walk in a window, or with --terminal in the terminal. Walkers leave a\n"
     "circle of radius 100 around a white seed point, step in eight directions with a yellow\n"
     "head and a fading trail, and are wiped out when they leave the circle.\n"
+    "\n"
+    "  --run FILE         replay a run: a screenshot, or a run file; the walk draws it again at\n"
+    "                     the pace chosen, holds at its picture, and goes on past it after a key\n"
+    "  --terminal[=WAY]   the walk in the terminal (below)\n"
     "\n"
     "Keys in the window, the program's:\n"
     "  Ctrl+Pause or Ctrl+Scroll Lock   break: end the run (Ctrl+F9 on keyboards without them)\n"
@@ -53,7 +63,8 @@ constexpr const char* kHelp =
     "display, and standard error says why.\n"
     "\n"
     "A screenshot is two files: NAME.png, the 640 x 350 screen in its 16 colours, and\n"
-    "NAME-4x3.png, the picture as the 4:3 display shows it (640 x 480). NAME is\n"
+    "NAME-4x3.png, the picture as the 4:3 display shows it (640 x 480), each carrying the\n"
+    "run that drew it (morvane --run NAME.png, or morvane-record --run NAME.png). NAME is\n"
     "morvane-YEAR-MM-DD-HH-MM-SS, with -2, -3, ... added when taken. They go to\n"
     "XDG_PICTURES_DIR (user-dirs.dirs), or the current directory; the title says where.\n"
     "\n"
@@ -61,6 +72,7 @@ constexpr const char* kHelp =
     "  MORVANE_DISPLAY=WHERE   window (the default) or terminal\n"
     "  MORVANE_PACE_REPORT=1   at each pace change and at the end, write the time and the\n"
     "                          points plotted so far to standard error\n"
+    "  MORVANE_CLOCK_START=HH:MM:SS.CC   the time of day starts there and runs on\n"
     "  MORVANE_PRESENT=WAY     renderer: always draw through SDL's renderer; software: always\n"
     "                          scale in software and send only what changed (the way chosen\n"
     "                          when the renderer is a software one)\n"
@@ -68,7 +80,23 @@ constexpr const char* kHelp =
     "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
     "connection was lost; 128 + N after SIGTERM or SIGHUP (signal N).\n";
 
-int Terminal(std::optional<morvane::host::TerminalWay> way) {
+template <typename ClockType>
+int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface, ClockType& clock) {
+  using namespace morvane;
+  host::PosixHost console;
+  console.set_window(&window);
+  frame::Frame frame(console, surface);
+  random::Generator generator;
+  walk::ProgramVariables variables;
+  using Machine = walk::BasicMachine<ClockType>;
+  Machine machine{surface, generator, clock, frame, variables};
+  return frame.StartUp(
+      [](void* context) { walk::RunWalkerProgram(*static_cast<Machine*>(context)); }, &machine);
+}
+
+// A live run in the terminal.
+template <typename ClockType>
+int ShowInTerminal(ClockType& clock, std::optional<morvane::host::TerminalWay> way) {
   using namespace morvane;
   host::TerminalHost terminal(host::TerminalHostOptions{way});
   display::Surface surface(terminal);
@@ -76,73 +104,103 @@ int Terminal(std::optional<morvane::host::TerminalWay> way) {
   surface.set_plot_budget(terminal.FirstBudget());
   frame::Frame frame(terminal, surface);
   random::Generator generator;
-  host::SystemRealTime realTime;
-  host::LiveClock clock(realTime);
   walk::ProgramVariables variables;
-  using Machine = walk::BasicMachine<host::LiveClock>;
+  using Machine = walk::BasicMachine<ClockType>;
   Machine machine{surface, generator, clock, frame, variables};
   return frame.StartUp(
       [](void* context) { walk::RunWalkerProgram(*static_cast<Machine*>(context)); }, &machine);
 }
 
-int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface) {
-  using namespace morvane;
-  host::PosixHost console;
-  console.set_window(&window);
-  frame::Frame frame(console, surface);
-  random::Generator generator;
-  host::SystemRealTime realTime;
-  host::LiveClock clock(realTime);
-  walk::ProgramVariables variables;
-  using Machine = walk::BasicMachine<host::LiveClock>;
-  Machine machine{surface, generator, clock, frame, variables};
-  return frame.StartUp(
-      [](void* context) { walk::RunWalkerProgram(*static_cast<Machine*>(context)); }, &machine);
+// A live run, or a replay held at `holdAt` plots.
+template <typename ClockType>
+int Show(ClockType& clock, std::optional<std::uint64_t> holdAt = std::nullopt) {
+  morvane::host::KeepTerminalForDisplayLoss();
+  morvane::host::SdlWindow window;
+  window.set_run(
+      [&clock](std::uint64_t plots) {
+        return morvane::host::FormatRun(
+            morvane::host::RunFromClock(clock.log(), clock.reads(), plots));
+      },
+      holdAt.has_value());
+  if (holdAt) window.HoldAt(*holdAt);
+  morvane::display::Surface surface(window);
+  return window.Run(surface, [&] { return Walk(window, surface, clock); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fprintf(stderr, "morvane: one argument at most, not %d (see morvane --help)\n", argc - 1);
-    return kUsageExit;
+  using namespace morvane;
+  if (argc == 3 && std::strcmp(argv[1], "--run") == 0) {
+    host::RunRecord run;
+    std::string error;
+    if (!record::LoadRun(argv[2], run, error)) {
+      std::fprintf(stderr, "morvane: %s\n", error.c_str());
+      return kUsageExit;
+    }
+    const record::Replay replay = record::ReplayOf(run);
+    record::ReplayClock clock(replay);
+    return Show(clock, run.plots);
   }
-  if (argc == 2) {
+  bool terminal = false;
+  std::optional<host::TerminalWay> way;
+  if (argc > 1) {
     const std::string_view argument(argv[1]);
-    if (argument == "--help") {
+    if (argc == 2 && argument == "--help") {
       std::fputs(kHelp, stdout);
       return 0;
     }
-    if (argument == "--version") {
+    if (argc == 2 && argument == "--version") {
       std::printf("morvane %s\n", MORVANE_VERSION);
       return 0;
     }
-    if (argument == "--terminal") return Terminal(std::nullopt);
-    if (argument.starts_with("--terminal=")) {
-      const std::optional<morvane::host::TerminalWay> way =
-          morvane::host::ParseTerminalWay(argument.substr(std::string_view("--terminal=").size()));
-      if (way) return Terminal(way);
-      std::fprintf(stderr,
-                   "morvane: unknown argument '%s'; the terminal's ways are symbols, sixel, kitty "
-                   "and iterm2 (see morvane --help)\n",
-                   argv[1]);
+    if (argument == "--run") {
+      std::fprintf(stderr, "morvane: --run: needs one file name (see morvane --help)\n");
       return kUsageExit;
     }
-    std::fprintf(stderr,
-                 "morvane: unknown argument '%s'; it takes --terminal[=WAY], --help, --version or "
-                 "none (see morvane --help)\n",
-                 argv[1]);
-    return kUsageExit;
-  }
-  if (const char* display = std::getenv("MORVANE_DISPLAY"); display != nullptr && *display != 0) {
-    if (std::strcmp(display, "terminal") == 0) return Terminal(std::nullopt);
-    if (std::strcmp(display, "window") != 0) {
-      std::fprintf(stderr, "morvane: MORVANE_DISPLAY is '%s'; it is window or terminal\n", display);
+    if (argc == 2 && argument == "--terminal") {
+      terminal = true;
+    } else if (argc == 2 && argument.starts_with("--terminal=")) {
+      way = host::ParseTerminalWay(argument.substr(std::string_view("--terminal=").size()));
+      if (!way) {
+        std::fprintf(stderr,
+                     "morvane: unknown argument '%s'; the terminal's ways are symbols, sixel, "
+                     "kitty and iterm2 (see morvane --help)\n",
+                     record::Shown(argv[1]).c_str());
+        return kUsageExit;
+      }
+      terminal = true;
+    } else {
+      std::fprintf(stderr, "morvane: unknown argument '%s' (see morvane --help)\n",
+                   record::Shown(argv[1]).c_str());
+      return kUsageExit;
+    }
+  } else if (const char* display = std::getenv("MORVANE_DISPLAY");
+             display != nullptr && *display != '\0') {
+    if (std::strcmp(display, "terminal") == 0) {
+      terminal = true;
+    } else if (std::strcmp(display, "window") != 0) {
+      std::fprintf(stderr, "morvane: MORVANE_DISPLAY is '%s'; it is window or terminal\n",
+                   record::Shown(display).c_str());
       return kUsageExit;
     }
   }
-  morvane::host::KeepTerminalForDisplayLoss();
-  morvane::host::SdlWindow window;
-  morvane::display::Surface surface(window);
-  return window.Run(surface, [&] { return Walk(window, surface); });
+  const auto show = [&](auto& clock) {
+    return terminal ? ShowInTerminal(clock, way) : Show(clock);
+  };
+  host::SystemRealTime realTime;
+  const char* start = std::getenv("MORVANE_CLOCK_START");
+  if (start != nullptr && start[0] != '\0') {
+    std::uint32_t hundredths = 0;
+    if (!record::ParseClock(start, hundredths)) {
+      std::fprintf(stderr, "morvane: MORVANE_CLOCK_START: '%s' is not a time HH:MM:SS.CC\n",
+                   record::Shown(start).c_str());
+      return kUsageExit;
+    }
+    host::ShiftedRealTime shifted(realTime, hundredths);
+    host::LiveClock clock(shifted);
+    return show(clock);
+  }
+  host::LiveClock clock(realTime);
+  return show(clock);
 }
