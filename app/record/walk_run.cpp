@@ -8,10 +8,6 @@ namespace {
 // Unwinds the program when there is no keyboard watch to take the break.
 struct StepsDone {};
 
-void RunProgram(void* context) {
-  walk::RunWalkerProgram(*static_cast<walk::BasicMachine<RecordClock>*>(context));
-}
-
 }  // namespace
 
 void RecordClock::EndOfSteps() {
@@ -38,7 +34,7 @@ WalkRun::WalkRun(const RunSettings& settings, display::Screen& screen)
 int WalkRun::Run() {
   walk::BasicMachine<RecordClock> machine{*surface_, generator_, clock_, frame_, variables_};
   try {
-    return frame_.StartUp(&RunProgram, &machine);
+    return walk::RunOnFrame(frame_, machine);
   } catch (const StepsDone&) {
     return 0;
   }

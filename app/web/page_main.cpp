@@ -38,10 +38,6 @@ std::string gTitle;
 std::vector<unsigned char> gPng;
 int gLayout[7] = {};
 
-void RunProgram(void* context) {
-  walk::RunWalkerProgram(*static_cast<walk::BasicMachine<host::LiveClock>*>(context));
-}
-
 }  // namespace
 
 extern "C" {
@@ -52,7 +48,7 @@ EMSCRIPTEN_KEEPALIVE int morvane_run() {
   gRun = std::make_unique<Run>();
   gRun->host.pacer().Select(pace);
   gRun->surface.set_plot_budget(gRun->host.pacer().FirstBudget());
-  return gRun->frame.StartUp(&RunProgram, &gRun->machine);
+  return walk::RunOnFrame(gRun->frame, gRun->machine);
 }
 
 EMSCRIPTEN_KEEPALIVE void morvane_key(int usage, int pressed, int sdlModifiers) {

@@ -121,7 +121,7 @@ frame::TrapKind KindOf(int code) {
     case FPE_FLTDIV:
       return frame::TrapKind::kDivideByZero;
     default:  // FPE_FLTINV, FPE_FLTOVF, FPE_INTOVF; the others stay masked
-      return frame::TrapKind::kOverflow;
+      return frame::TrapKind::kInvalidOrOverflow;
   }
 }
 

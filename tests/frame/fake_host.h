@@ -143,7 +143,7 @@ class FrameTest : public ::testing::Test {
  protected:
   int Run(std::function<void()> body) {
     program.run = std::move(body);
-    return frame.StartUp(&Body::Enter, &program);
+    return frame.Run(&Body::Enter, &program);
   }
   // The walker's line 10 in brief: the statement check, then the graphics screen.
   void Line10() {
