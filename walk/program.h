@@ -97,8 +97,7 @@ class Program {
     Line20UntouchedTrail();
     for (;;) {
       Line30Launch();
-      while (!Lines50To183Step()) {
-      }
+      StepUntilEscaped();
       Line190WipeOut();
     }
   }
@@ -131,16 +130,17 @@ class Program {
   }
 
   // Reseed from the clock, then draw.
-  [[gnu::always_inline]] float ReseedAndDraw() {
-    generator_.Reseed(static_cast<double>(timeOfDay_.Read(clock_)));
-    return generator_.NextRandom(kOne);
+  [[gnu::always_inline]] float ReseedAndDraw(random::Generator& generator,
+                                             random::TimeOfDayReader& timeOfDay) {
+    generator.Reseed(static_cast<double>(timeOfDay.Read(clock_)));
+    return generator.NextRandom(kOne);
   }
 
   // Loaded at 64-bit significand, rounded to binary32 only where stored.
   void Line30Launch() {
     using A = Arithmetic;
     checker_.Check(30);
-    const float draw = ReseedAndDraw();
+    const float draw = ReseedAndDraw(generator_, timeOfDay_);
     v_.launchAngle = A::ToFloat(A::Widen(draw) * A::Widen(kAngleScale));
     const auto [cosine, sine] = A::CosSin(v_.launchAngle);
     v_.walker.x = A::ToFloat(cosine * A::Widen(kLaunchRadius));
@@ -151,54 +151,81 @@ class Program {
     Note(clock_, LaunchPlotted{v_.trail[0]});
   }
 
+  // The variables a step changes, held by the steps where no plot, clock read or check can change
+  // them (the compiler knows nothing else sees them), and given back to the program's when the
+  // walker escapes or the run ends.
+  struct Held {
+    WorldPoint walker;
+    float stepDraw;
+    random::Generator generator;
+    random::TimeOfDayReader timeOfDay;
+  };
+
+  // Lines 50 to 183, a step at a time, until the walker escapes.
+  [[gnu::always_inline]] void StepUntilEscaped() {
+    Held held{v_.walker, v_.stepDraw, generator_, timeOfDay_};
+    const auto giveBack = [&] {
+      v_.walker = held.walker;
+      v_.stepDraw = held.stepDraw;
+      generator_ = held.generator;
+      timeOfDay_ = held.timeOfDay;
+    };
+    try {
+      while (!Lines50To183Step(held)) {
+      }
+    } catch (...) {
+      giveBack();
+      throw;
+    }
+    giveBack();
+  }
+
   // Lines 50 to 183, one step; true when the walker escaped (and was plotted in colour 0). Line
   // 50's check is taken as written; the rest record their lines only, unless an event waits after
   // the draw.
-  [[gnu::always_inline]] bool Lines50To183Step() {
+  [[gnu::always_inline]] bool Lines50To183Step(Held& held) {
     checker_.Check(50);
-    v_.stepDraw = ReseedAndDraw();
+    held.stepDraw = ReseedAndDraw(held.generator, held.timeOfDay);
     if (checker_.EventMayBePending()) [[unlikely]]
-      return Lines60To183Checked();
-    return Lines60To183<RecordingLines>();
+      return Lines60To183<EveryCheck>(held);
+    return Lines60To183<RecordingLines>(held);
   }
 
-  [[gnu::noinline]] bool Lines60To183Checked() { return Lines60To183<EveryCheck>(); }
-
   template <typename Checks>
-  [[gnu::always_inline]] bool Lines60To183() {
-    Lines60To130StepRule<Checks>();
+  [[gnu::always_inline]] bool Lines60To183(Held& held) {
+    Lines60To130StepRule<Checks>(held);
     Checks::Line(checker_, 160);
-    if (Line170EscapeTest<Checks>()) [[unlikely]]
+    if (Line170EscapeTest<Checks>(held)) [[unlikely]]
       return true;
-    Line183DrawAndShift<Checks>();
+    Line183DrawAndShift<Checks>(held);
     return false;
   }
 
   // The first line whose strict test holds moves the walker; line 130 has no test. The thresholds
   // ascend, so the line that moves is the one after every threshold the draw has reached.
   template <typename Checks>
-  [[gnu::always_inline]] void Lines60To130StepRule() {
+  [[gnu::always_inline]] void Lines60To130StepRule(Held& held) {
     std::size_t rule = 0;
     if constexpr (Checks::kRuleCounted) {
-      rule = StepRule(generator_.state());
+      rule = StepRule(held.generator.state());
       Checks::Line(checker_, kStepLines[rule]);
     } else {
       for (;; ++rule) {
         Checks::Line(checker_, kStepLines[rule]);
-        if (rule == kStepThresholds.size() || v_.stepDraw < kStepThresholds[rule]) break;
+        if (rule == kStepThresholds.size() || held.stepDraw < kStepThresholds[rule]) break;
       }
     }
     // x is updated before y.
-    v_.walker.x = AddUnit(v_.walker.x, kStepDx[rule]);
-    v_.walker.y = AddUnit(v_.walker.y, kStepDy[rule]);
+    held.walker.x = AddUnit(held.walker.x, kStepDx[rule]);
+    held.walker.y = AddUnit(held.walker.y, kStepDy[rule]);
   }
 
   template <typename Checks>
-  [[gnu::always_inline]] bool Line170EscapeTest() {
+  [[gnu::always_inline]] bool Line170EscapeTest(const Held& held) {
     Checks::Line(checker_, 170);
-    if (!EscapesCircle<Arithmetic>(v_.walker)) [[likely]]
+    if (!EscapesCircle<Arithmetic>(held.walker)) [[likely]]
       return false;
-    const display::MappedPoint walker = surface_.MapPoint(v_.walker);
+    const display::MappedPoint walker = surface_.MapPoint(held.walker);
     surface_.PlotMappedRun<1>(std::array{walker}, {kBlack});
     Note(clock_, EscapePlotted{walker});
     return true;
@@ -209,9 +236,9 @@ class Program {
   // to 5 entries 1 to 5, the six points to plot in order; afterwards entries 0 to 4 are the new
   // slots 1 to 5.
   template <typename Checks>
-  [[gnu::always_inline]] void Line183DrawAndShift() {
+  [[gnu::always_inline]] void Line183DrawAndShift(const Held& held) {
     Checks::Line(checker_, 183);
-    v_.trail.Push(surface_.MapPoint(v_.walker));
+    v_.trail.Push(surface_.MapPoint(held.walker));
     surface_.PlotMappedRun<6>(v_.trail, kDrawColours);
     Note(clock_, StepPlotted{v_.trail});
   }

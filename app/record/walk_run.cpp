@@ -1,5 +1,6 @@
 #include "app/record/walk_run.h"
 
+#include "host/keys/set1_keys.h"
 #include "walk/program.h"
 
 namespace morvane::record {
@@ -16,12 +17,8 @@ void RecordClock::EndOfSteps() {
 
 bool RecordHost::PressBreak() {
   if (watch_ == nullptr) return false;
-  const frame::ShiftState ctrl{true, false, false};
-  for (const std::uint8_t code :
-       {frame::scan::kPrefixE0, frame::scan::kScrollLock, frame::scan::kPrefixE0,
-        static_cast<std::uint8_t>(frame::scan::kScrollLock | frame::scan::kReleaseBit)}) {
-    watch_->OnScanCode(code, ctrl);
-  }
+  host::FeedBreakKey(
+      [this](std::uint8_t code, frame::ShiftState shift) { watch_->OnScanCode(code, shift); });
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "frame/host.h"
+#include "host/keys/host_shift_state.h"
 
 namespace morvane::frame::testing {
 
@@ -37,7 +38,7 @@ class FakeHost : public Host {
 
   std::vector<std::string> calls;
   std::string console;
-  HostShiftState hostShift;
+  host::HostShiftState hostShift;
   std::vector<std::uint8_t> received;  // the codes that reached the host
   KeyboardWatch* watch = nullptr;
   FloatingPointMode floatingPointMode = FloatingPointMode::kCoprocessor;
