@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "display/surface.h"
 #include "display/world_point.h"
@@ -151,48 +152,64 @@ class Program {
     Note(clock_, LaunchPlotted{v_.trail[0]});
   }
 
-  // The variables a step changes, held by the steps where no plot, clock read or check can change
-  // them (the compiler knows nothing else sees them), and given back to the program's when the
-  // walker escapes or the run ends.
-  struct Held {
-    WorldPoint walker;
-    float stepDraw;
-    random::Generator generator;
-    random::TimeOfDayReader timeOfDay;
+  // The variables a step changes. Where the clock's read is a call the compiler cannot see into,
+  // after it the compiler would read every variable of the program's again: the steps then hold a
+  // copy, which nothing else can change, given back when the walker escapes or the run ends. A
+  // clock whose reads are in line (kReadsInLine) has the steps work on the program's own.
+  template <typename Point, typename Float, typename Generator, typename TimeOfDay>
+  struct StepVariables {
+    Point walker;
+    Float stepDraw;
+    Generator generator;
+    TimeOfDay timeOfDay;
   };
+  using Held = StepVariables<WorldPoint, float, random::Generator, random::TimeOfDayReader>;
+  using InPlace = StepVariables<WorldPoint&, float&, random::Generator&, random::TimeOfDayReader&>;
 
   // Lines 50 to 183, a step at a time, until the walker escapes.
   [[gnu::always_inline]] void StepUntilEscaped() {
-    Held held{v_.walker, v_.stepDraw, generator_, timeOfDay_};
-    const auto giveBack = [&] {
-      v_.walker = held.walker;
-      v_.stepDraw = held.stepDraw;
-      generator_ = held.generator;
-      timeOfDay_ = held.timeOfDay;
-    };
-    try {
-      while (!Lines50To183Step(held)) {
+    if constexpr (requires { ClockType::kReadsInLine; }) {
+      InPlace own{v_.walker, v_.stepDraw, generator_, timeOfDay_};
+      while (!Lines50To183Step(own)) {
       }
-    } catch (...) {
+    } else {
+      Held held{v_.walker, v_.stepDraw, generator_, timeOfDay_};
+      const auto giveBack = [&] {
+        v_.walker = held.walker;
+        v_.stepDraw = held.stepDraw;
+        generator_ = held.generator;
+        timeOfDay_ = held.timeOfDay;
+      };
+      try {
+        while (!Lines50To183Step(held)) {
+        }
+      } catch (...) {
+        giveBack();
+        throw;
+      }
       giveBack();
-      throw;
     }
-    giveBack();
   }
 
   // Lines 50 to 183, one step; true when the walker escaped (and was plotted in colour 0). Line
   // 50's check is taken as written; the rest record their lines only, unless an event waits after
   // the draw.
-  [[gnu::always_inline]] bool Lines50To183Step(Held& held) {
+  template <typename Variables>
+  [[gnu::always_inline]] bool Lines50To183Step(Variables& held) {
     checker_.Check(50);
     held.stepDraw = ReseedAndDraw(held.generator, held.timeOfDay);
-    if (checker_.EventMayBePending()) [[unlikely]]
+    if (checker_.EventMayBePending()) [[unlikely]] {
+      // Out of line where that costs no copy's privacy.
+      if constexpr (std::is_same_v<Variables, InPlace>) return Lines60To183Checked(held);
       return Lines60To183<EveryCheck>(held);
+    }
     return Lines60To183<RecordingLines>(held);
   }
 
-  template <typename Checks>
-  [[gnu::always_inline]] bool Lines60To183(Held& held) {
+  [[gnu::noinline]] bool Lines60To183Checked(InPlace& own) { return Lines60To183<EveryCheck>(own); }
+
+  template <typename Checks, typename Variables>
+  [[gnu::always_inline]] bool Lines60To183(Variables& held) {
     Lines60To130StepRule<Checks>(held);
     Checks::Line(checker_, 160);
     if (Line170EscapeTest<Checks>(held)) [[unlikely]]
@@ -203,8 +220,8 @@ class Program {
 
   // The first line whose strict test holds moves the walker; line 130 has no test. The thresholds
   // ascend, so the line that moves is the one after every threshold the draw has reached.
-  template <typename Checks>
-  [[gnu::always_inline]] void Lines60To130StepRule(Held& held) {
+  template <typename Checks, typename Variables>
+  [[gnu::always_inline]] void Lines60To130StepRule(Variables& held) {
     std::size_t rule = 0;
     if constexpr (Checks::kRuleCounted) {
       rule = StepRule(held.generator.state());
@@ -220,8 +237,8 @@ class Program {
     held.walker.y = AddUnit(held.walker.y, kStepDy[rule]);
   }
 
-  template <typename Checks>
-  [[gnu::always_inline]] bool Line170EscapeTest(const Held& held) {
+  template <typename Checks, typename Variables>
+  [[gnu::always_inline]] bool Line170EscapeTest(const Variables& held) {
     Checks::Line(checker_, 170);
     if (!EscapesCircle<Arithmetic>(held.walker)) [[likely]]
       return false;
@@ -235,8 +252,8 @@ class Program {
   // slot 1 takes the walker's point. Shifted first: the walker is then entry 0 and the old slots 1
   // to 5 entries 1 to 5, the six points to plot in order; afterwards entries 0 to 4 are the new
   // slots 1 to 5.
-  template <typename Checks>
-  [[gnu::always_inline]] void Line183DrawAndShift(const Held& held) {
+  template <typename Checks, typename Variables>
+  [[gnu::always_inline]] void Line183DrawAndShift(const Variables& held) {
     Checks::Line(checker_, 183);
     v_.trail.Push(surface_.MapPoint(held.walker));
     surface_.PlotMappedRun<6>(v_.trail, kDrawColours);

@@ -55,13 +55,8 @@ class RecordClock final : public random::Clock {
   void set_tally(RunTally* tally) { tally_ = tally; }
   template <typename Plotted>
   requires requires(RunTally& tally, const Plotted& plotted) { tally.Note(plotted); }
-  [[gnu::always_inline]] void Note(const Plotted& plotted) {
-    if (tally_ == nullptr) return;
-    if constexpr (std::is_same_v<Plotted, walk::StepPlotted>) {
-      tally_->Note(plotted);
-    } else {
-      Tally(plotted);
-    }
+  void Note(const Plotted& plotted) {
+    if (tally_ != nullptr) Tally(plotted);
   }
 
   // Ends the run when the next step begins.
@@ -70,6 +65,8 @@ class RecordClock final : public random::Clock {
   std::uint64_t reads() const { return reads_; }
 
   static constexpr std::uint16_t kStepLine = 50;
+  // Its reads are in line: the program's steps work on its own variables.
+  static constexpr bool kReadsInLine = true;
 
  private:
   [[gnu::cold]] void EndOfSteps();

@@ -1,6 +1,7 @@
 #include "host/sdl/display_loss.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <termios.h>
@@ -48,6 +49,13 @@ void WatchForDisplayLoss() {
   XSetIOErrorHandler(OnDisplayLost);
   const XErrorHandler earlier = XSetErrorHandler(OnXError);
   if (earlier != OnXError) gEarlierErrorHandler = earlier;
+}
+
+void SettleBeforeDestroying(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  XSync(info.info.x11.display, False);
 }
 
 }  // namespace morvane::host

@@ -3,6 +3,8 @@
 // start and ends the process at once with kDisplayLostExit.
 #pragma once
 
+#include <SDL.h>
+
 namespace morvane::host {
 
 inline constexpr int kDisplayLostExit = 3;
@@ -15,5 +17,10 @@ void KeepTerminalForDisplayLoss();
 // over one error that is no fault: SDL ends its event wait by sending an event to the window,
 // and when the window has gone by the time the server delivers it, the server answers BadWindow.
 void WatchForDisplayLoss();
+
+// Before the window is destroyed: waits until the X server has taken every request sent so far,
+// SDL's wake-up events to the window among them (sent on a second connection, whose errors reach
+// Xlib's default handler once SDL closes its video). Nothing on other drivers.
+void SettleBeforeDestroying(SDL_Window* window);
 
 }  // namespace morvane::host

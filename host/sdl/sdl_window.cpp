@@ -339,7 +339,10 @@ bool SdlWindow::OpenWindow(int scale) {
 
 void SdlWindow::DestroyWindow() {
   presenter_.reset();
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (window_ != nullptr) {
+    SettleBeforeDestroying(window_);
+    SDL_DestroyWindow(window_);
+  }
   window_ = nullptr;
   presentedOnce_ = false;
   title_.clear();
