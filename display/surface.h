@@ -233,6 +233,8 @@ class Surface {
 
   void set_observer(PlotObserver* observer) { observer_ = observer; }
   void set_plot_budget(std::uint64_t plots) { plotBudget_ = plots; }
+  // Plots left until the screen's PlotBudgetSpent is called.
+  std::uint64_t plot_budget() const { return plotBudget_; }
 
   static std::int16_t Add16(std::int16_t a, std::int16_t b) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));

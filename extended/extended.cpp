@@ -152,52 +152,49 @@ Extended Add(Extended a, Extended b, bool subtract) {
 
 }  // namespace
 
-Extended Extended::FromFloat(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const bool negative = (bits >> 31) != 0;
-  const std::uint32_t field = (bits >> 23) & 0xFF;
-  const std::uint64_t fraction = bits & 0x7FFFFF;
-  if (field == 0xFF) {
+namespace {
+
+// Widens a binary format of `precision` bits held in `Bits`, exactly, as the x87's load does.
+template <typename Bits, int precision>
+Extended Widen(Bits bits) {
+  constexpr int kWidth = sizeof(Bits) * 8;
+  constexpr int kFractionBits = precision - 1;
+  constexpr std::uint32_t kMaxField = (std::uint32_t{1} << (kWidth - 1 - kFractionBits)) - 1;
+  constexpr std::int32_t kFormatBias = static_cast<std::int32_t>(kMaxField >> 1);
+  const bool negative = (bits >> (kWidth - 1)) != 0;
+  const auto field = static_cast<std::uint32_t>((bits >> kFractionBits) & kMaxField);
+  const std::uint64_t fraction = bits & ((Bits{1} << kFractionBits) - 1);
+  if (field == kMaxField) {
     if (fraction == 0) return Infinity(negative);
-    const Extended nan =
-        FromBits(negative, internal::kMaxField, internal::kIntegerBit | fraction << 40);
-    if ((fraction & 0x400000) != 0) return nan;
+    const Extended nan = Extended::FromBits(
+        negative, internal::kMaxField, internal::kIntegerBit | fraction << (63 - kFractionBits));
+    if ((fraction >> (kFractionBits - 1)) != 0) return nan;
     return Done(Quiet(nan), kInvalid);
   }
   if (field == 0) {
-    if (fraction == 0) return FromBits(negative, 0, 0);
+    if (fraction == 0) return Extended::FromBits(negative, 0, 0);
+    // fraction * 2^(1 - bias - fractionBits) with its top bit moved to bit 63.
     const int shift = std::countl_zero(fraction);
-    // fraction * 2^-149 with its top bit moved to bit 63.
-    return Done(FromBits(negative, static_cast<std::uint16_t>(internal::kBias - 86 - shift),
-                         fraction << shift),
+    return Done(Extended::FromBits(negative,
+                                   static_cast<std::uint16_t>(internal::kBias + 63 + 1 -
+                                                              kFormatBias - kFractionBits - shift),
+                                   fraction << shift),
                 kDenormal);
   }
-  return FromBits(negative, static_cast<std::uint16_t>(field - 127 + internal::kBias),
-                  (internal::kIntegerBit | fraction << 40));
+  return Extended::FromBits(
+      negative,
+      static_cast<std::uint16_t>(static_cast<std::int32_t>(field) - kFormatBias + internal::kBias),
+      internal::kIntegerBit | fraction << (63 - kFractionBits));
+}
+
+}  // namespace
+
+Extended Extended::FromFloat(float value) {
+  return Widen<std::uint32_t, 24>(std::bit_cast<std::uint32_t>(value));
 }
 
 Extended Extended::FromDouble(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const bool negative = (bits >> 63) != 0;
-  const auto field = static_cast<std::uint32_t>((bits >> 52) & 0x7FF);
-  const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
-  if (field == 0x7FF) {
-    if (fraction == 0) return Infinity(negative);
-    const Extended nan =
-        FromBits(negative, internal::kMaxField, internal::kIntegerBit | fraction << 11);
-    if ((fraction & 0x8000000000000u) != 0) return nan;
-    return Done(Quiet(nan), kInvalid);
-  }
-  if (field == 0) {
-    if (fraction == 0) return FromBits(negative, 0, 0);
-    const int shift = std::countl_zero(fraction);
-    // fraction * 2^-1074 with its top bit moved to bit 63.
-    return Done(FromBits(negative, static_cast<std::uint16_t>(internal::kBias - 1011 - shift),
-                         fraction << shift),
-                kDenormal);
-  }
-  return FromBits(negative, static_cast<std::uint16_t>(field - 1023 + internal::kBias),
-                  internal::kIntegerBit | fraction << 11);
+  return Widen<std::uint64_t, 53>(std::bit_cast<std::uint64_t>(value));
 }
 
 namespace {
@@ -369,14 +366,16 @@ Extended operator/(Extended a, Extended b) {
 
 namespace {
 
-// -1, 0 or +1, or 2 when unordered (a NaN or unsupported operand, which raises invalid).
-int Compare(Extended a, Extended b) {
+enum class Order : std::uint8_t { kLess, kEqual, kGreater, kUnordered };
+
+// Unordered when either is a NaN or unsupported, which raises invalid.
+Order Compare(Extended a, Extended b) {
   const Unpacked ua = internal::Unpack(a);
   const Unpacked ub = internal::Unpack(b);
   if (ua.kind == Kind::kUnsupported || ub.kind == Kind::kUnsupported || internal::IsNaN(ua.kind) ||
       internal::IsNaN(ub.kind)) {
     internal::Raise(kInvalid);
-    return 2;
+    return Order::kUnordered;
   }
   internal::Raise(DenormalFlag(ua, ub));
   // Magnitudes ordered by (class, exponent, significand); zeros equal whatever their sign.
@@ -387,33 +386,33 @@ int Compare(Extended a, Extended b) {
   };
   const U128 ka = key(ua);
   const U128 kb = key(ub);
-  if (ka == 0 && kb == 0) return 0;
+  if (ka == 0 && kb == 0) return Order::kEqual;
   const int signA = ka == 0 ? 0 : (ua.negative ? -1 : 1);
   const int signB = kb == 0 ? 0 : (ub.negative ? -1 : 1);
-  if (signA != signB) return signA < signB ? -1 : 1;
-  if (ka == kb) return 0;
+  if (signA != signB) return signA < signB ? Order::kLess : Order::kGreater;
+  if (ka == kb) return Order::kEqual;
   const bool aLarger = ka > kb;
-  return (aLarger == (signA > 0)) ? 1 : -1;
+  return (aLarger == (signA > 0)) ? Order::kGreater : Order::kLess;
 }
 
 }  // namespace
 
 bool operator<(Extended a, Extended b) {
-  return Compare(a, b) == -1;
+  return Compare(a, b) == Order::kLess;
 }
 bool operator>(Extended a, Extended b) {
-  return Compare(a, b) == 1;
+  return Compare(a, b) == Order::kGreater;
 }
 bool operator<=(Extended a, Extended b) {
-  const int c = Compare(a, b);
-  return c == -1 || c == 0;
+  const Order c = Compare(a, b);
+  return c == Order::kLess || c == Order::kEqual;
 }
 bool operator>=(Extended a, Extended b) {
-  const int c = Compare(a, b);
-  return c == 1 || c == 0;
+  const Order c = Compare(a, b);
+  return c == Order::kGreater || c == Order::kEqual;
 }
 bool operator==(Extended a, Extended b) {
-  return Compare(a, b) == 0;
+  return Compare(a, b) == Order::kEqual;
 }
 
 }  // namespace morvane::extended

@@ -126,19 +126,13 @@ template <int precision, std::int32_t minExponent>
   r.exponent = minExponent;
   r.significand = static_cast<std::uint64_t>(kept);
   if (inexact) {
-    // Not tiny only when one below the smallest normal's exponent, with all the kept bits ones,
-    // rounding up to the smallest normal with an unbounded exponent too.
-    bool tiny = true;
-    if (exponent == minExponent - 1) {
-      const int shift = 128 - precision;
-      const U128 top = significand >> shift;
-      const U128 halfBit = U128{1} << (shift - 1);
-      const U128 below = significand & ((U128{1} << shift) - 1);
-      const bool up =
-          (below & halfBit) != 0 && (sticky || (below & (halfBit - 1)) != 0 || (top & 1) != 0);
-      tiny = !(up && top == (U128{1} << precision) - 1);
-    }
-    if (tiny) r.flags |= kUnderflow;
+    // Tiny after rounding unless, one below the smallest normal's exponent, the increment of the
+    // rounding with an unbounded exponent (half a unit of the last of `precision` bits) carries
+    // out of the significand: the value then rounds to the smallest normal. (Where it carries the
+    // kept bits are all ones, odd, so a tie rounds up too.)
+    constexpr U128 kIncrement = U128{1} << (127 - precision);
+    const bool carries = significand > ~U128{0} - kIncrement;
+    if (exponent != minExponent - 1 || !carries) r.flags |= kUnderflow;
   }
   return r;
 }

@@ -77,36 +77,18 @@ constexpr std::array<U128, kTerms> kCosineTerms = ReciprocalFactorials<kTerms>(0
 static_assert(kSineTerms[0] == kOne && kSineTerms[1] == kOne / 6);
 static_assert(kCosineTerms[0] == kOne && kCosineTerms[1] == kOne / 2);
 
-struct Result {
-  Extended value;
-  double margin = 0.0;
-  std::uint8_t flags = 0;
-  Computed computed;
-};
-
-constexpr double kExact = 1e300;
-
-// Rounds (value / 2^127) * 2^exponent, value > 0 and within `bound` units of its normalized
-// last bit of the exact value, to the 64-bit significand; with its margin and computed value
-// when kDetailed.
-template <bool kDetailed>
-[[gnu::always_inline]] inline Result RoundResult(bool negative, U128 value, std::int32_t exponent,
-                                                 std::uint64_t bound = kErrorBound) {
+// (value / 2^127) * 2^exponent, value > 0 and within `bound` units of its normalized last bit of
+// the exact value, split at the 64-bit significand.
+[[gnu::always_inline]] inline Unrounded Normalize(bool negative, U128 value, std::int32_t exponent,
+                                                  std::uint64_t bound = kErrorBound) {
   const int shift = internal::CountLeadingZeros(value);
   const U128 normalized = value << shift;
-  const auto low = static_cast<std::uint64_t>(normalized);
-  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  Result result;
-  if constexpr (kDetailed) {
-    result.computed = Computed{normalized, exponent - shift, bound};
-    result.margin = static_cast<double>(low >= kHalf ? low - kHalf : kHalf - low) *
-                    (1.0 / static_cast<double>(bound));
-  }
-  // Inexact whatever the low bits say: no nonzero angle has a rational cosine or sine.
-  const internal::Rounded r = internal::RoundExtended(exponent - shift, normalized, true);
-  result.value = internal::PackExtended(negative, r);
-  result.flags = r.flags;
-  return result;
+  return Unrounded{negative,
+                   exponent - shift,
+                   static_cast<std::uint64_t>(normalized >> 64),
+                   static_cast<std::uint64_t>(normalized),
+                   64,
+                   bound};
 }
 
 struct Series {
@@ -130,7 +112,7 @@ struct Series {
 // and only the following terms decide its rounding. d is within a relative 2^-124 (x exact, its
 // square and the sum truncated a few units of 2^-127 each), below 2^-101 of the result's last
 // bit; d is read to 2^-100 of it, truncated: within kSmallErrorBound units of 2^-100.
-Result SmallCosine(const Reduction& r, U128 u) {
+Unrounded SmallCosine(const Reduction& r, U128 u) {
   const U128 square = Multiply(r.magnitude, r.magnitude);  // x^2 = square * 2^(2e - 127)
   const U128 k = kCosineTerms[1] - Multiply(u, kCosineTerms[2] - Multiply(u, kCosineTerms[3]));
   const U128 d = Multiply(square, k);  // d * 2^(127 - 2e)
@@ -138,16 +120,17 @@ Result SmallCosine(const Reduction& r, U128 u) {
   const int shift = -(2 * r.exponent + 37);
   const U128 fixed = shift >= 128 ? 0 : d >> shift;
   constexpr int kFractionBits = 100;
-  constexpr U128 kHalf = U128{1} << (kFractionBits - 1);
-  auto units = static_cast<std::uint64_t>(fixed >> kFractionBits);
+  const auto units = static_cast<std::uint64_t>(fixed >> kFractionBits);
   const U128 fraction = fixed & ((U128{1} << kFractionBits) - 1);
-  Result result;
-  result.margin = static_cast<double>(fraction >= kHalf ? fraction - kHalf : kHalf - fraction) /
-                  static_cast<double>(kSmallErrorBound);
-  result.flags = kPrecision;
-  if (fraction > kHalf || (fraction == kHalf && (units & 1) != 0)) ++units;
-  result.value = units == 0 ? Extended::FromBits(false, internal::kBias, internal::kIntegerBit)
-                            : Extended::FromBits(false, internal::kBias - 1, 0 - units);
+  // 1 - d = (2^64 - units - fraction / 2^100) * 2^-64.
+  Unrounded result{false, -1, 0 - units, 0, kFractionBits, kSmallErrorBound};
+  if (fraction != 0) {
+    --result.significand;
+    result.below = (U128{1} << kFractionBits) - fraction;
+  } else if (units == 0) {
+    result.exponent = 0;  // 1 itself
+    result.significand = internal::kIntegerBit;
+  }
   return result;
 }
 
@@ -156,13 +139,13 @@ Result SmallCosine(const Reduction& r, U128 u) {
 // term decides its rounding. x^3 k is within a relative 2^-124 and below 2^-40 x; x is exact;
 // the difference keeps one bit below x's last and truncates there: within kSmallSineErrorBound
 // units of the normalized last bit.
-Result SmallSine(const Reduction& r, U128 u) {
+Unrounded SmallSine(const Reduction& r, U128 u) {
   const U128 square = Multiply(r.magnitude, r.magnitude);
   const U128 k = kSineTerms[1] - Multiply(u, kSineTerms[2] - Multiply(u, kSineTerms[3]));
   const U128 cube = Multiply(r.magnitude, Multiply(square, k));  // x^3 k * 2^(127 - 3e)
   const int shift = -2 * r.exponent - 1;
   const U128 difference = (r.magnitude << 1) - (shift >= 128 ? 0 : cube >> shift);
-  return RoundResult<true>(r.negative, difference, r.exponent - 1, kSmallSineErrorBound);
+  return Normalize(r.negative, difference, r.exponent - 1, kSmallSineErrorBound);
 }
 
 }  // namespace
@@ -227,55 +210,24 @@ Reduction Reduce(float magnitude) {
 
 namespace {
 
-struct Values {
-  Extended cos;
-  Extended sin;
-  std::uint8_t flags = 0;
-};
-
-// The cosine and sine of the angle; with their margins and computed values in `details` when
-// kDetailed.
-template <bool kDetailed>
-Values Evaluate(float angle, Rounding* details) {
-  Values out;
+// The cosine and sine of a finite angle with 0 < |angle| < 8, before their rounding.
+[[gnu::always_inline]] inline UnroundedPair Evaluate(float angle) {
   const auto bits = std::bit_cast<std::uint32_t>(angle);
   const bool angleNegative = (bits >> 31) != 0;
-  const float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
-  if (!(magnitude < 8.0f)) {
-    // A NaN gives itself, quieted (invalid when it was signalling); an infinity or an angle
-    // beyond the range is invalid.
-    out.cos = out.sin = internal::kIndefinite;
-    out.flags = kInvalid;
-    if (magnitude != magnitude) {
-      const std::uint64_t fraction = bits & 0x7FFFFF;
-      out.cos = out.sin =
-          Extended::FromBits(angleNegative, internal::kMaxField,
-                             internal::kIntegerBit | internal::kQuietBit | fraction << 40);
-      if ((fraction & 0x400000) != 0) out.flags = 0;
-    }
-    if constexpr (kDetailed) details->cosMargin = details->sinMargin = kExact;
-    return out;
-  }
-  if (magnitude == 0.0f) {
-    out.cos = Extended::FromBits(false, internal::kBias, internal::kIntegerBit);
-    out.sin = Extended::FromBits(angleNegative, 0, 0);
-    if constexpr (kDetailed) details->cosMargin = details->sinMargin = kExact;
-    return out;
-  }
-  const Reduction r = Reduce(magnitude);
-  Result sinR;
-  Result cosR;
+  const Reduction r = Reduce(std::bit_cast<float>(bits & 0x7FFFFFFFu));
+  Unrounded sinR;
+  Unrounded cosR;
   if (r.exponent <= -kTableStepBits - 1) {
     // |r| < 1/128: r's significand keeps its full precision.
     U128 u = 0;
     if (r.exponent > -64) u = Multiply(r.magnitude, r.magnitude) >> (-2 * r.exponent);
-    const Series series = SumSeries(u);
     if (r.quadrant == 0 && r.exponent <= -20) {
       sinR = SmallSine(r, u);
       cosR = SmallCosine(r, u);
     } else {
-      sinR = RoundResult<kDetailed>(r.negative, Multiply(r.magnitude, series.sine), r.exponent);
-      cosR = RoundResult<kDetailed>(false, series.cosine, 0);
+      const Series series = SumSeries(u);
+      sinR = Normalize(r.negative, Multiply(r.magnitude, series.sine), r.exponent);
+      cosR = Normalize(false, series.cosine, 0);
     }
   } else {
     // r = j/64 + h: sin r = sin a cos h + cos a sin h, cos r = cos a cos h - sin a sin h.
@@ -295,44 +247,65 @@ Values Evaluate(float angle, Rounding* details) {
     const U128 sinASinH = Multiply(sinA, sinH);
     const U128 sinValue = hNegative ? sinACosH - cosASinH : sinACosH + cosASinH;
     const U128 cosValue = hNegative ? cosACosH + sinASinH : cosACosH - sinASinH;
-    sinR = RoundResult<kDetailed>(r.negative, sinValue, 0);
-    cosR = RoundResult<kDetailed>(false, cosValue, 0);
+    sinR = Normalize(r.negative, sinValue, 0);
+    cosR = Normalize(false, cosValue, 0);
   }
   // cos(r + k pi/2) and sin(r + k pi/2) by quadrant.
   const int q = r.quadrant & 3;
   const bool swap = (q & 1) != 0;
-  const auto signed_ = [](const Extended& e, bool negate) {
-    return Extended::FromBits(e.negative() != negate, e.exponent(), e.significand());
-  };
-  out.cos = signed_(swap ? sinR.value : cosR.value, q == 1 || q == 2);
-  out.sin = signed_(swap ? cosR.value : sinR.value, (q == 2 || q == 3) != angleNegative);
-  out.flags = static_cast<std::uint8_t>(cosR.flags | sinR.flags);
-  if constexpr (kDetailed) {
-    details->cosMargin = swap ? sinR.margin : cosR.margin;
-    details->sinMargin = swap ? cosR.margin : sinR.margin;
-    details->cosComputed = swap ? sinR.computed : cosR.computed;
-    details->sinComputed = swap ? cosR.computed : sinR.computed;
-  }
+  UnroundedPair out{swap ? sinR : cosR, swap ? cosR : sinR};
+  out.cos.negative = out.cos.negative != (q == 1 || q == 2);
+  out.sin.negative = out.sin.negative != ((q == 2 || q == 3) != angleNegative);
   return out;
 }
 
 }  // namespace
 
-Rounding CosSinRounding(float angle) {
-  Rounding rounding;
-  const Values values = Evaluate<true>(angle, &rounding);
-  rounding.cos = values.cos;
-  rounding.sin = values.sin;
-  rounding.flags = values.flags;
-  return rounding;
+UnroundedPair CosSinUnrounded(float angle) {
+  return Evaluate(angle);
+}
+
+Extended Round(const Unrounded& value) {
+  std::uint64_t significand = value.significand;
+  std::int32_t exponent = value.exponent;
+  const U128 half = U128{1} << (value.fractionBits - 1);
+  if (value.below > half || (value.below == half && (significand & 1) != 0)) {
+    if (++significand == 0) {
+      significand = internal::kIntegerBit;
+      ++exponent;
+    }
+  }
+  return Extended::FromBits(value.negative, static_cast<std::uint16_t>(exponent + internal::kBias),
+                            significand);
 }
 
 }  // namespace trig
 
 CosSinPair CosSin(float angle) {
-  const trig::Values v = trig::Evaluate<false>(angle, nullptr);
-  internal::Raise(v.flags);
-  return CosSinPair{v.cos, v.sin};
+  const auto bits = std::bit_cast<std::uint32_t>(angle);
+  const bool negative = (bits >> 31) != 0;
+  const float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
+  if (magnitude == 0.0f) {
+    return CosSinPair{Extended::FromBits(false, internal::kBias, internal::kIntegerBit),
+                      Extended::FromBits(negative, 0, 0)};
+  }
+  if (!(magnitude < 8.0f)) {
+    // A NaN gives itself, quieted (invalid when it was signalling); an infinity or an angle
+    // beyond the range is invalid.
+    if (magnitude != magnitude) {
+      const std::uint64_t fraction = bits & 0x7FFFFF;
+      const Extended quiet =
+          Extended::FromBits(negative, internal::kMaxField,
+                             internal::kIntegerBit | internal::kQuietBit | fraction << 40);
+      if ((fraction & 0x400000) == 0) internal::Raise(kInvalid);
+      return CosSinPair{quiet, quiet};
+    }
+    internal::Raise(kInvalid);
+    return CosSinPair{internal::kIndefinite, internal::kIndefinite};
+  }
+  const trig::UnroundedPair unrounded = trig::Evaluate(angle);
+  internal::Raise(kPrecision);
+  return CosSinPair{trig::Round(unrounded.cos), trig::Round(unrounded.sin)};
 }
 
 Extended Cos(float angle) {

@@ -1,5 +1,5 @@
 // The constants of the cosine and sine: pi/2, and a table of sines and cosines for their
-// second reduction.
+// second reduction, summed from their series when compiled.
 #pragma once
 
 #include <array>
@@ -11,72 +11,133 @@ namespace morvane::extended::trig {
 
 using internal::U128;
 
-// pi/2 * 2^188, truncated: 189 bits as 128 high and 64 low.
+// pi/2 = 1.57079632679489661923132169163975144209858469968755291048747... * 2^188, truncated:
+// 189 bits as 128 high and 64 low.
 inline constexpr U128 kHalfPiHigh = (U128{0x1921FB54442D1846u} << 64) | 0x9898CC51701B839Au;
 inline constexpr std::uint64_t kHalfPiLow = 0x252049C1114CF98Eu;
 
 inline constexpr std::size_t kTableSize = 52;
 inline constexpr int kTableStepBits = 6;  // entries 1/64 apart
 
-// sin(j/64) and cos(j/64), j = 0 to 51, rounded to nearest in Q1.127.
-inline constexpr U128 Q(std::uint64_t high, std::uint64_t low) {
-  return (U128{high} << 64) | low;
+namespace table {
+
+// Fixed point of four 64-bit limbs, most significant first: 1 integer bit and 255 fraction bits.
+using Wide = std::array<std::uint64_t, 4>;
+
+constexpr Wide Add(const Wide& a, const Wide& b) {
+  Wide r{};
+  U128 carry = 0;
+  for (std::size_t i = a.size(); i-- > 0;) {
+    const U128 v = U128{a[i]} + b[i] + carry;
+    r[i] = static_cast<std::uint64_t>(v);
+    carry = v >> 64;
+  }
+  return r;
 }
-inline constexpr std::array<U128, kTableSize> kSineTable = {
-    Q(0x0000000000000000u, 0x0000000000000000u), Q(0x01FFFAAAAEEEED4Eu, 0xD549C6560F889EE5u),
-    Q(0x03FFD555DDDD0DD1u, 0x95FC826EDA8F232Bu), Q(0x05FF70040CBEEA2Au, 0x66420B916686623Bu),
-    Q(0x07FEAABBBB53B6ADu, 0x2E92CD97B496A565u), Q(0x09FD658968BAAD4Du, 0xBCDD5ACD72E93C65u),
-    Q(0x0BFB808192A8720Du, 0x7E168C00280D0804u), Q(0x0DF8DBC2B41C8EBDu, 0x23083BD4998F94ACu),
-    Q(0x0FF5577743771AE5u, 0x034D43390FC4FC2Du), Q(0x11F0D3D7AFCEAEA4u, 0x41ABD9A2596D28BDu),
-    Q(0x13EB312C5D66CB51u, 0xF599AD9B2E43EACAu), Q(0x15E44FCFA126F2A4u, 0x2EF3E701D928A4A9u),
-    Q(0x17DC102FBAF2B515u, 0xAB50E23C97C2B12Cu), Q(0x19D252D0CEC31233u, 0x887B016226FA7D29u),
-    Q(0x1BC6F84EDC619967u, 0x0695A9EC32AC1723u), Q(0x1DB9E15FB5A5CFB3u, 0x477CA4CE40F86CB3u),
-    Q(0x1FAAEED4F31576BAu, 0x89DEBDC7351E8B1Bu), Q(0x219A019DE6C86B30u, 0x27AF9B60EA5C2229u),
-    Q(0x2386FAC98D70ECA3u, 0x03B7F06E7FA3FF19u), Q(0x2571BB887D693E45u, 0x54E267CB601A8CDDu),
-    Q(0x275A252ED3A7B001u, 0x03D550487839A714u), Q(0x294019361E7A40C1u, 0x1DD35D8475641610u),
-    Q(0x2B23793F45EB2E5Fu, 0x1D2EB0FF832B9148u), Q(0x2D04271471AFED13u, 0xBB6FEDDDAA98EBA6u),
-    Q(0x2EE204AAEC8427A4u, 0x54A33AD124C6F2ECu), Q(0x30BCF42504D292C5u, 0x2074DAFD6701F293u),
-    Q(0x3294D7D3EA8D894Bu, 0x18F60CBE05420509u), Q(0x346992398A1993CBu, 0x9DE3895E62666EE2u),
-    Q(0x363B060A642C2D28u, 0xEDE9A33057362956u), Q(0x3809162F62814646u, 0x7F99D5FA7E9A0666u),
-    Q(0x39D3A5C7A94A3DB4u, 0x0DD7B494759FD811u), Q(0x3B9A982A65393486u, 0xA6370B8FECCF359Du),
-    Q(0x3D5DD0E8960BDFD0u, 0xEC9786C9FB06F6CDu), Q(0x3F1D33CED5792E33u, 0xB2A15E5A014684B2u),
-    Q(0x40D8A4E71A6552D2u, 0x73287C684FEA6B55u), Q(0x4290087A78400290u, 0x9BC5EC6EB0A3A9E8u),
-    Q(0x44434312DA70EDD9u, 0x1899880998112939u), Q(0x45F2397CBBB6C04Du, 0x795C40B8921EB1EBu),
-    Q(0x479CD0C8D95D3091u, 0x51FD27A0EAD1FFEAu), Q(0x4942EE4DE22EECF5u, 0x1E8122BDE672CE21u),
-    Q(0x4AE477AA21087605u, 0xC8E24DE95504F429u), Q(0x4C8152C522F13DF6u, 0xB42095A135B3AF6Bu),
-    Q(0x4E1965D158A0AB77u, 0x8292B627C2BCC8E5u), Q(0x4FAC974DB354E7C8u, 0x351E3D51E080CCC2u),
-    Q(0x513ACE073CE1AAC1u, 0x293E195AAFAA02E1u), Q(0x52C3F11AAADD8404u, 0x36815CE33166E94Au),
-    Q(0x5447E7F5ECD46EA3u, 0xF179E3B77CF121CDu), Q(0x55C69A59B566CC39u, 0x08769A1F632EBF1Du),
-    Q(0x573FF05AFE3C3596u, 0xCB370EB578A05244u), Q(0x58B3D26486B1E212u, 0x267AA49DBE611DEAu),
-    Q(0x5A2229384D2CBA94u, 0x82C89BB2A1A52CE9u), Q(0x5B8ADDF102F78378u, 0xC6B3D40295674893u),
+
+constexpr Wide Subtract(const Wide& a, const Wide& b) {  // a >= b
+  Wide r{};
+  std::uint64_t borrow = 0;
+  for (std::size_t i = a.size(); i-- > 0;) {
+    const U128 v = U128{a[i]} - b[i] - borrow;
+    r[i] = static_cast<std::uint64_t>(v);
+    borrow = (v >> 64) != 0 ? 1 : 0;
+  }
+  return r;
+}
+
+// a * m / d, truncated.
+constexpr Wide Scale(const Wide& a, std::uint64_t m, std::uint64_t d) {
+  Wide product{};
+  U128 carry = 0;
+  for (std::size_t i = a.size(); i-- > 0;) {
+    const U128 v = U128{a[i]} * m + carry;
+    product[i] = static_cast<std::uint64_t>(v);
+    carry = v >> 64;
+  }
+  Wide r{};
+  U128 rest = carry;  // below d: a * m stays below 2^256 for these arguments
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const U128 v = (rest << 64) | product[i];
+    r[i] = static_cast<std::uint64_t>(v / d);
+    rest = v % d;
+  }
+  return r;
+}
+
+constexpr bool IsZero(const Wide& a) {
+  return (a[0] | a[1] | a[2] | a[3]) == 0;
+}
+
+// The Q1.255 value rounded to nearest in Q1.127. The terms' truncations leave it within a few
+// units of 2^-255; no entry's dropped bits lie that near a halfway point (checked below).
+constexpr U128 RoundToQ127(const Wide& a) {
+  const U128 kept = (U128{a[0]} << 64) | a[1];
+  return kept + (a[2] >> 63);
+}
+
+constexpr bool FarFromAHalf(const Wide& a) {
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  const std::uint64_t high = a[2];
+  return (high != kHalf && high != kHalf - 1) || (a[3] > 0x100 && a[3] < ~std::uint64_t{0} - 0x100);
+}
+
+// cos(x) and sin(x) for x = j/64 by their series, term by term: t_n = t_{n-1} x / n.
+struct Pair {
+  Wide cos;
+  Wide sin;
 };
-inline constexpr std::array<U128, kTableSize> kCosineTable = {
-    Q(0x8000000000000000u, 0x0000000000000000u), Q(0x7FFC000555527D28u, 0xA28A03A5EF356723u),
-    Q(0x7FF00055549F4AC4u, 0xABB6D2764A4A37DDu), Q(0x7FDC01AFF7E67B3Au, 0x6254FCDB950A0C1Bu),
-    Q(0x7FC0055527D34D32u, 0x8387B99426F10ADCu), Q(0x7F9C0D04A7BDBB8Du, 0x02F320DA41A5F031u),
-    Q(0x7F701AFDF9AE6D31u, 0x902B535F8DB59470u), Q(0x7F3C32003A66C47Au, 0x8F5E1B461AB08D95u),
-    Q(0x7F005549F56F4DB6u, 0x8F35094EFB78C673u), Q(0x7EBC8898F12F4BD5u, 0xAA63D98BB12E9661u),
-    Q(0x7E70D029F310A1C5u, 0xB6B063B74622DF85u), Q(0x7E1D30B87BB3D639u, 0xAEB1ECCD4EA1CF0Fu),
-    Q(0x7DC1AF7E7B386E96u, 0x737F3C9234BF750Au), Q(0x7D5E5233FD9E5C78u, 0xE834F80EC7519D6Fu),
-    Q(0x7CF31F0ECF45B7B7u, 0x9714B5D72DAF6CE1u), Q(0x7C801CC219927CDCu, 0xA020B60CC25B65F7u),
-    Q(0x7C05527DF7BA85D3u, 0xC1E99E5CAFCA7C52u), Q(0x7B82C7EF03C46FE4u, 0x02DC7F443C4F27A1u),
-    Q(0x7AF8853DDBBE9EFDu, 0x060ED45ABC213C19u), Q(0x7A66930E9F360ADDu, 0x9B4E43AC31869560u),
-    Q(0x79CCFA8064F4FE9Bu, 0xD74CAB931ED5C43Cu), Q(0x792BC52CA9126E97u, 0x35FD17597CCE633Au),
-    Q(0x7882FD26B35B03D3u, 0x3EA2702139290222u), Q(0x77D2ACFAF61D761Du, 0x2758198C93C516A1u),
-    Q(0x771ADFAE65644829u, 0x66C8EEDB9A69D23Fu), Q(0x765BA0BDC6A771FFu, 0x61BD5D2039D52479u),
-    Q(0x7594FC1CF900FE89u, 0xDC9BCB413C8B53C8u), Q(0x74C6FE3635F018F3u, 0x06E9844E5EE8C53Bu),
-    Q(0x73F1B3E94AB67D8Bu, 0x5B5508F2A0CE6803u), Q(0x73152A8ACA5CB853u, 0xB858AEA0EA607242u),
-    Q(0x72316FE3386A10D5u, 0x9E8D0AC8091478A3u), Q(0x7146922E2C5D77B9u, 0x112F11955E001E22u),
-    Q(0x7054A0196DF53E76u, 0xDEEECED17D7D6CC3u), Q(0x6F5BA8C40A53D498u, 0xDDE6446084E6A0E3u),
-    Q(0x6E5BBBBD62103828u, 0xB4798F1F5BC0674Eu), Q(0x6D54E90430413831u, 0xFEF28E04F42AF4CAu),
-    Q(0x6C4741058A93188Eu, 0xEAB0F7DE060D4D2Au), Q(0x6B32D49BDA77958Fu, 0xB6A8DD6B6CC45221u),
-    Q(0x6A17B50DCF80B466u, 0xF818E17B1E46C982u), Q(0x68F5F40D4AF73A97u, 0x245135E6996B7491u),
-    Q(0x67CDA3B644BE12E2u, 0xDFF3A86E9F984758u), Q(0x669ED68DA9945172u, 0x2CFCC9FA7A88440Du),
-    Q(0x65699F8032C7F2F4u, 0x1025DE079D335073u), Q(0x642E11E1376BDB78u, 0x0A77AA3623C94B41u),
-    Q(0x62EC416977240186u, 0x3E03E9474C0F1A40u), Q(0x61A44235DE9B1899u, 0xC7FF15FF4EE89C0Du),
-    Q(0x605628C645B57388u, 0x5D1BD1F75C8658ADu), Q(0x5F0209FC27953B8Eu, 0x30A4A354465FA6D1u),
-    Q(0x5DA7FB1954847B9Fu, 0x60A8C1CE5CECC9DAu), Q(0x5C4811BE9DD9E142u, 0x5B0A5029C80B5FD1u),
-    Q(0x5AE263EA7BED748Au, 0xD63C3667A58D24C7u), Q(0x597707F7AE32E7CDu, 0x07C9719907116807u),
+constexpr Pair Series(std::uint64_t j) {
+  Wide positive[2] = {};  // cosine, sine
+  Wide negative[2] = {};
+  Wide term{std::uint64_t{1} << 63, 0, 0, 0};  // 1
+  for (std::uint64_t n = 0; !IsZero(term); ++n) {
+    Wide& sum = (n / 2) % 2 == 0 ? positive[n % 2] : negative[n % 2];
+    sum = Add(sum, term);
+    term = Scale(term, j, 64 * (n + 1));
+  }
+  return Pair{Subtract(positive[0], negative[0]), Subtract(positive[1], negative[1])};
+}
+
+struct Tables {
+  std::array<U128, kTableSize> sin{};
+  std::array<U128, kTableSize> cos{};
+  bool farFromHalves = true;
 };
+constexpr Tables Build() {
+  Tables t;
+  for (std::size_t j = 0; j < kTableSize; ++j) {
+    const Pair p = Series(j);
+    t.sin[j] = RoundToQ127(p.sin);
+    t.cos[j] = RoundToQ127(p.cos);
+    t.farFromHalves = t.farFromHalves && FarFromAHalf(p.sin) && FarFromAHalf(p.cos);
+  }
+  return t;
+}
+inline constexpr Tables kTables = Build();
+static_assert(kTables.farFromHalves, "an entry lies too near a halfway point to round");
+
+}  // namespace table
+
+// sin(j/64) and cos(j/64), j = 0 to 51, rounded to nearest in Q1.127.
+inline constexpr std::array<U128, kTableSize> kSineTable = table::kTables.sin;
+inline constexpr std::array<U128, kTableSize> kCosineTable = table::kTables.cos;
+
+namespace table {
+// A few entries against their decimal values, to double precision.
+constexpr bool Near(U128 entry, double value) {
+  const double d = static_cast<double>(entry) * 0x1p-127 - value;
+  return d < 1e-16 && d > -1e-16;
+}
+static_assert(kSineTable[0] == 0 && kCosineTable[0] == U128{1} << 127);
+static_assert(Near(kSineTable[1], 0.015624364224883372) &&
+              Near(kCosineTable[1], 0.9998779321710066));
+static_assert(Near(kSineTable[10], 0.15561499277355603) &&
+              Near(kCosineTable[10], 0.9878177838164719));
+static_assert(Near(kSineTable[32], 0.479425538604203) &&
+              Near(kCosineTable[32], 0.8775825618903728));
+static_assert(Near(kSineTable[50], 0.7041675114545337) &&
+              Near(kCosineTable[50], 0.7100338835660797));
+}  // namespace table
 
 }  // namespace morvane::extended::trig

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/posix/floating_point.h"
+#include "host/video/video_format.h"
 
 namespace morvane::record {
 namespace {
@@ -55,6 +56,78 @@ bool TwoDigits(std::string_view text, std::size_t at, unsigned high, unsigned& o
   if (a < '0' || a > '9' || b < '0' || b > '9') return false;
   out = static_cast<unsigned>((a - '0') * 10 + (b - '0'));
   return out <= high;
+}
+
+// The flags of --video, and --plots.
+const std::set<std::string> kVideoFlags = {"--video", "--pace", "--fps", "--size", "--plots"};
+
+// "WxH", each side digits only.
+bool ParseSize(std::string_view text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  std::uint64_t w = 0;
+  std::uint64_t h = 0;
+  if (!ParseCount(text.substr(0, x), kMinVideoSide, kMaxVideoWidth, w) ||
+      !ParseCount(text.substr(x + 1), kMinVideoSide, kMaxVideoHeight, h)) {
+    return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+// One of kVideoFlags; the error, or empty.
+std::string ParseVideoFlag(const std::string& flag, const std::string& value, Options& o) {
+  if (flag == "--video") {
+    if (value.empty() || value.rfind("--", 0) == 0) return flag + ": needs a file name";
+    if (!kVideoBuilt) return flag + ": this build has no video (it was built without FFmpeg)";
+    host::VideoFormat format{};
+    if (!host::VideoFormatFor(value, format)) {
+      return flag + ": '" + Shown(value) + "' does not end in .mp4, .webm or .mkv";
+    }
+    o.videoPath = value;
+  } else if (flag == "--pace") {
+    if (value == "max") return flag + ": 'max' is unpaced, and a video needs points a second";
+    if (!ParseCount(value, 1, kMaxVideoPace, o.pace)) {
+      return RangeError(flag, value, 1, kMaxVideoPace) + " (points a second)";
+    }
+  } else if (flag == "--fps") {
+    std::uint64_t n = 0;
+    if (!ParseCount(value, 1, kMaxFps, n)) return RangeError(flag, value, 1, kMaxFps);
+    o.fps = static_cast<std::uint32_t>(n);
+  } else if (flag == "--size") {
+    if (!ParseSize(value, o.videoWidth, o.videoHeight)) {
+      return flag + ": '" + Shown(value) + "' is not WIDTHxHEIGHT from " +
+             std::to_string(kMinVideoSide) + "x" + std::to_string(kMinVideoSide) + " to " +
+             std::to_string(kMaxVideoWidth) + "x" + std::to_string(kMaxVideoHeight);
+    }
+  } else {
+    if (!ParseCount(value, 1, kMaxCount, o.plotLimit)) return RangeError(flag, value, 1, kMaxCount);
+  }
+  return "";
+}
+
+// What the video flags need of each other.
+std::string CheckVideoFlags(const std::set<std::string>& seen, const Options& o) {
+  // The statistics count each numbered line's plots as the line ends; --plots can end the run
+  // inside one.
+  if (o.plotLimit != kNoPlotLimit && (!o.statsPath.empty() || !o.heatmapPath.empty())) {
+    return "--plots: cannot be given with --stats or --heatmap, which count whole lines";
+  }
+  if (o.videoPath.empty()) {
+    for (const char* flag : {"--pace", "--fps", "--size"}) {
+      if (seen.count(flag) != 0) return std::string(flag) + ": needs --video FILE";
+    }
+    return "";
+  }
+  host::VideoFormat format{};
+  host::VideoFormatFor(o.videoPath, format);
+  if (host::NeedsEvenSize(format) && (o.videoWidth % 2 != 0 || o.videoHeight % 2 != 0)) {
+    return "--size: '" + std::to_string(o.videoWidth) + "x" + std::to_string(o.videoHeight) +
+           "' is odd, and " + (format == host::VideoFormat::kMp4 ? ".mp4" : ".webm") +
+           " (4:2:0) needs an even width and height";
+  }
+  return "";
 }
 
 }  // namespace
@@ -113,7 +186,7 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
         "--steps", "--clock",   "--reads-per-tick", "--tick-cs",  "--trace",
         "--png",   "--gif",     "--frame-every",    "--frame-ms", "--scale",
         "--stats", "--heatmap", "--arithmetic"};
-    if (kFlags.count(flag) == 0) {
+    if (kFlags.count(flag) == 0 && kVideoFlags.count(flag) == 0) {
       if (flag.rfind("-", 0) == 0) return fail("unknown flag '" + Shown(flag) + "' (see --help)");
       return fail("unexpected argument '" + Shown(flag) + "' (see --help)");
     }
@@ -121,7 +194,10 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
     if (i + 1 >= argc) return fail(flag + ": needs a value");
     const std::string value = argv[++i];
 
-    if (flag == "--steps" || flag == "--reads-per-tick" || flag == "--frame-every") {
+    if (kVideoFlags.count(flag) != 0) {
+      std::string error = ParseVideoFlag(flag, value, o);
+      if (!error.empty()) return fail(std::move(error));
+    } else if (flag == "--steps" || flag == "--reads-per-tick" || flag == "--frame-every") {
       const std::uint64_t low = flag == "--steps" ? 0 : 1;
       std::uint64_t n = 0;
       if (!ParseCount(value, low, kMaxCount, n))
@@ -179,13 +255,14 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
   if (o.gifPath.empty() && seen.count("--frame-ms") != 0)
     return fail("--frame-ms: needs --gif FILE");
   if (o.scale4x3 && o.pngPath.empty()) return fail("--scale: needs --png FILE");
+  if (std::string error = CheckVideoFlags(seen, o); !error.empty()) return fail(std::move(error));
 
   // Two outputs to one file would leave only the last.
   std::set<std::string> files;
   for (const auto& [flag, path] :
        {std::pair{"--trace"s, o.tracePath}, std::pair{"--png"s, o.pngPath},
         std::pair{"--gif"s, o.gifPath}, std::pair{"--stats"s, o.statsPath},
-        std::pair{"--heatmap"s, o.heatmapPath},
+        std::pair{"--heatmap"s, o.heatmapPath}, std::pair{"--video"s, o.videoPath},
         std::pair{"--scale"s, o.scale4x3 ? ScaledPath(o.pngPath) : ""s}}) {
     if (!path.empty() && !files.insert(path).second) {
       return fail(flag + ": '" + Shown(path) + "' is already another output");
@@ -217,6 +294,18 @@ and writes what happened.
                        below, the scale with its counts
   --arithmetic A       software (the software extended number) or x87 (the processor's
                        coprocessor, the default where there is one); both give the same run
+  --video FILE         a video of the run as the window shows it at --pace: frame k is the
+                       raster after the points due at k / F seconds, the sharp 4:3 picture;
+                       FILE.mp4 H.264, FILE.webm VP9, FILE.mkv FFV1 (lossless)
+  --pace P             with --video, points a second, 1 to 100000000 (default 6000; the
+                       window's presets are 60, 600, 2000, 6000, 20000, 60000, 600000)
+  --fps F              with --video, frames a second, 1 to 240 (default 60)
+  --size WxH           with --video, the picture's size (default 1440x1080); a multiple of
+                       640x350 is the raster itself, each pixel repeated, marked to be shown
+                       at 4:3 (at 1280x700 lit pixels keep their colours through 4:2:0);
+                       .mp4 and .webm need an even width and height
+  --plots N            end the run right after its Nth plot (counted from the seed point), in
+                       the middle of a step if there, without the break key's *Break*
   --help               this text
   --version            the version
 
@@ -240,7 +329,8 @@ The --stats fields:
 Means are the binary64 nearest the exact quotient, written so that they read back exactly.
 
 Each flag may be given once. A file is written whole or not at all.
-Exit codes: 0 done, 1 a file could not be written, 2 bad arguments.
+Exit codes: 0 done, 1 a file could not be written, 2 bad arguments (a video file that cannot
+be created among them).
 )";
 
 }  // namespace morvane::record

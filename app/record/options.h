@@ -13,6 +13,24 @@ inline constexpr std::uint64_t kMaxCount = 1000000000000;  // 10^12, for steps, 
 inline constexpr std::uint32_t kMinFrameMs = 20;
 inline constexpr std::uint32_t kMaxFrameMs = 655350;  // GIF delays are 16-bit hundredths
 
+inline constexpr std::uint64_t kDefaultVideoPace = 6000;
+inline constexpr std::uint64_t kMaxVideoPace = 100000000;
+inline constexpr std::uint32_t kDefaultFps = 60;
+inline constexpr std::uint32_t kMaxFps = 240;
+inline constexpr int kDefaultVideoWidth = 1440;
+inline constexpr int kDefaultVideoHeight = 1080;
+inline constexpr int kMinVideoSide = 16;
+inline constexpr int kMaxVideoWidth = 7680;
+inline constexpr int kMaxVideoHeight = 4320;
+inline constexpr std::uint64_t kNoPlotLimit = ~std::uint64_t{0};
+
+// Whether this build writes videos (FFmpeg's libraries).
+#if defined(MORVANE_VIDEO) && MORVANE_VIDEO
+inline constexpr bool kVideoBuilt = true;
+#else
+inline constexpr bool kVideoBuilt = false;
+#endif
+
 struct Options {
   std::uint64_t steps = 100000;
   std::uint32_t clockStart = 12 * 360000;  // hundredths since midnight: 12:00:00.00
@@ -30,6 +48,14 @@ struct Options {
   extended::ArithmeticKind arithmetic = extended::ArithmeticKind::kX87;
   bool help = false;
   bool version = false;
+
+  // --video: frame k is the raster after the points that the window's pace has due at k / fps s.
+  std::string videoPath;
+  std::uint64_t pace = kDefaultVideoPace;  // points a second
+  std::uint32_t fps = kDefaultFps;
+  int videoWidth = kDefaultVideoWidth;
+  int videoHeight = kDefaultVideoHeight;
+  std::uint64_t plotLimit = kNoPlotLimit;  // --plots: the run ends after this many plots
 };
 
 struct ParseResult {

@@ -1,5 +1,6 @@
 #include "app/record/record.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,28 +14,122 @@
 #include "host/image/gif_file.h"
 #include "host/image/output_file.h"
 #include "host/image/png_file.h"
+#if MORVANE_VIDEO
+#include "app/record/video_frames.h"
+#endif
 
 namespace morvane::record {
 namespace {
 
-// A GIF frame whenever the surface's plot budget is spent.
-class SamplingScreen : public OffScreen {
+// What wants to be called after a number of plots: the GIF's frames, the video's pace, the end at
+// a plot count.
+class PlotTaker {
  public:
-  explicit SamplingScreen(std::uint64_t plotsPerFrame) : plotsPerFrame_(plotsPerFrame) {}
-  std::uint64_t PlotBudgetSpent() override {
-    if (sampler_ != nullptr && !sampler_->Sample() && clock_ != nullptr) clock_->EndSoon();
-    return plotsPerFrame_;
+  virtual ~PlotTaker() = default;
+  // The plots until the first call of Spent.
+  virtual std::uint64_t First() = 0;
+  // Those plots are made: the plots until the next call.
+  virtual std::uint64_t Spent() = 0;
+};
+
+// The surface's plot budget is the nearest of its takers'; they are called in the order they
+// were added.
+class BudgetScreen : public OffScreen {
+ public:
+  void Add(PlotTaker& taker) { takers_.push_back(Taker{&taker, 0}); }
+  // The first budget.
+  std::uint64_t Start() {
+    given_ = kUnlimitedPlots;
+    for (Taker& t : takers_) {
+      t.left = t.taker->First();
+      given_ = std::min(given_, t.left);
+    }
+    return given_;
   }
-  void Attach(FrameSampler* sampler, RecordClock* clock) {
-    sampler_ = sampler;
-    clock_ = clock;
+  std::uint64_t PlotBudgetSpent() override {
+    const std::uint64_t given = given_;
+    spent_ += given;
+    given_ = 0;  // until the takers have been called: one may end the run here
+    std::uint64_t next = kUnlimitedPlots;
+    for (Taker& t : takers_) {
+      t.left -= given;
+      if (t.left == 0) t.left = t.taker->Spent();
+      next = std::min(next, t.left);
+    }
+    given_ = next;
+    return next;
+  }
+  // Every plot so far, when the surface has `budgetLeft` of its budget left.
+  std::uint64_t Plots(std::uint64_t budgetLeft) const { return spent_ + given_ - budgetLeft; }
+
+ private:
+  struct Taker {
+    PlotTaker* taker;
+    std::uint64_t left;
+  };
+  std::vector<Taker> takers_;
+  std::uint64_t given_ = kUnlimitedPlots;
+  std::uint64_t spent_ = 0;
+};
+
+// A GIF frame every N plots.
+class GifFrames : public PlotTaker {
+ public:
+  GifFrames(FrameSampler& sampler, RecordClock& clock, std::uint64_t plotsPerFrame)
+      : sampler_(sampler), clock_(clock), plotsPerFrame_(plotsPerFrame) {}
+  std::uint64_t First() override { return plotsPerFrame_; }
+  std::uint64_t Spent() override {
+    if (!sampler_.Sample()) clock_.EndSoon();
+    return plotsPerFrame_;
   }
 
  private:
+  FrameSampler& sampler_;
+  RecordClock& clock_;
   std::uint64_t plotsPerFrame_;
-  FrameSampler* sampler_ = nullptr;
-  RecordClock* clock_ = nullptr;
 };
+
+// The end of the run right after the Nth plot.
+class PlotLimit : public PlotTaker {
+ public:
+  explicit PlotLimit(std::uint64_t plots) : plots_(plots) {}
+  std::uint64_t First() override { return plots_; }
+  std::uint64_t Spent() override { throw PlotsDone{}; }
+
+ private:
+  std::uint64_t plots_;
+};
+
+#if MORVANE_VIDEO
+// The video's frames as the window's pace has them due.
+class VideoTaker : public PlotTaker {
+ public:
+  VideoTaker(VideoFrames& frames, RecordClock& clock) : frames_(frames), clock_(clock) {}
+  std::uint64_t First() override { return frames_.FirstBudget(); }
+  std::uint64_t Spent() override {
+    std::uint64_t budget = 0;
+    if (!frames_.Spent(budget)) clock_.EndSoon();  // the file is lost
+    return budget;
+  }
+
+ private:
+  VideoFrames& frames_;
+  RecordClock& clock_;
+};
+
+host::VideoSettings VideoSettingsFor(const Options& options) {
+  host::VideoSettings settings;
+  host::VideoFormatFor(options.videoPath, settings.format);
+  settings.width = options.videoWidth;
+  settings.height = options.videoHeight;
+  settings.fps = static_cast<int>(options.fps);
+  if (host::RasterMultiple(settings.width, settings.height) != 0) {
+    settings.aspectWidth = host::kSampleAspectWidth;
+    settings.aspectHeight = host::kSampleAspectHeight;
+  }
+  return settings;
+}
+#endif
 
 // Every plot goes to the trace and to the GIF's record of touched pixels.
 class RunObserver : public display::PlotObserver {
@@ -124,6 +219,15 @@ RecordResult Record(const Options& options) {
   RecordResult result;
   Outputs outputs;
   std::string& error = result.error;
+#if MORVANE_VIDEO
+  // The video's file first: a path it cannot be written at is a bad argument, found before the
+  // run.
+  host::OutputFile* videoFile = outputs.Open(options.videoPath, error);
+  if (!error.empty()) {
+    result.exitCode = kExitBadArguments;
+    return result;
+  }
+#endif
   host::OutputFile* traceFile = outputs.Open(options.tracePath, error);
   host::OutputFile* pngFile = outputs.Open(options.pngPath, error);
   host::OutputFile* scaledFile =
@@ -138,7 +242,7 @@ RecordResult Record(const Options& options) {
 
   const RunSettings settings{options.steps, options.clockStart, options.readsPerTick,
                              options.tickCs, options.arithmetic};
-  SamplingScreen screen(options.frameEvery);
+  BudgetScreen screen;
   WalkRun run(settings, screen);
 
   std::optional<TraceWriter> trace;
@@ -153,9 +257,33 @@ RecordResult Record(const Options& options) {
       return result;
     }
     sampler.emplace(run.surface().raster(), gif);
-    screen.Attach(&*sampler, &run.clock());
-    run.surface().set_plot_budget(options.frameEvery);
   }
+  std::optional<GifFrames> gifFrames;
+  if (sampler) {
+    gifFrames.emplace(*sampler, run.clock(), options.frameEvery);
+    screen.Add(*gifFrames);
+  }
+#if MORVANE_VIDEO
+  std::optional<VideoFrames> video;
+  std::optional<VideoTaker> videoTaker;
+  if (videoFile != nullptr) {
+    video.emplace(run.surface().raster(), VideoRequest{VideoSettingsFor(options), options.pace});
+    if (!video->Begin(*videoFile)) {
+      error = video->error();
+      outputs.Abandon(*videoFile, error);
+      result.exitCode = kExitCannotWrite;
+      return result;
+    }
+    videoTaker.emplace(*video, run.clock());
+    screen.Add(*videoTaker);
+  }
+#endif
+  std::optional<PlotLimit> plotLimit;
+  if (options.plotLimit != kNoPlotLimit) {
+    plotLimit.emplace(options.plotLimit);
+    screen.Add(*plotLimit);  // last: it ends the run
+  }
+  run.surface().set_plot_budget(screen.Start());
   std::optional<RunTally> tally;
   if (statsFile != nullptr || heatmapFile != nullptr) {
     tally.emplace(heatmapFile != nullptr);
@@ -180,6 +308,14 @@ RecordResult Record(const Options& options) {
           gifFile->ok() ? "cannot write " + gifFile->path() + ": " + gif.error() : gifFile->error();
     }
   }
+#if MORVANE_VIDEO
+  if (video) {
+    if (!video->End(screen.Plots(run.surface().plot_budget()))) {
+      written = false;
+      if (error.empty()) error = video->error();
+    }
+  }
+#endif
   if (statsFile != nullptr) {
     const ClockCounts clock{
         run.clock().reads(),

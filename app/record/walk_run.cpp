@@ -34,6 +34,8 @@ int WalkRun::Run() {
     return walk::RunOnFrame(frame_, machine);
   } catch (const StepsDone&) {
     return 0;
+  } catch (const PlotsDone&) {
+    return 0;
   }
 }
 

@@ -25,6 +25,9 @@ struct RunSettings {
   extended::ArithmeticKind arithmetic = extended::ArithmeticKind::kX87;
 };
 
+// Thrown by a screen's PlotBudgetSpent to end the run right after that plot.
+struct PlotsDone {};
+
 // A screen that is always there; hosts that sample the picture override PlotBudgetSpent.
 class OffScreen : public display::Screen {
  public:

@@ -1,6 +1,7 @@
 // The page's program: the walk on a canvas, driven by app/web/page.js through these functions.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ using namespace morvane;
 
 // One run of the program; a new one for every run of the page.
 struct Run {
+  explicit Run(std::uint64_t picturesPerSecond) : host(picturesPerSecond) {}
+
   host::PageHost host;
   display::Surface surface{host};
   frame::Frame frame{host, surface};
@@ -37,15 +40,19 @@ host::PagePicture gPicture;
 std::string gTitle;
 std::vector<unsigned char> gPng;
 int gLayout[7] = {};
+std::intptr_t gPatch[5] = {};
 
 }  // namespace
 
 extern "C" {
 
-// Runs the program until its end; returns the exit code. The pace carries over between runs.
-EMSCRIPTEN_KEEPALIVE int morvane_run() {
+// Runs the program until its end, the walk shown `picturesPerSecond` times a second while it runs
+// (the page's choice from how the browser renders: see WebPacer); returns the exit code. The pace
+// carries over between runs.
+EMSCRIPTEN_KEEPALIVE int morvane_run(int picturesPerSecond) {
   const std::size_t pace = gRun != nullptr ? gRun->host.pacer().index() : host::kDefaultPace;
-  gRun = std::make_unique<Run>();
+  gRun = std::make_unique<Run>(picturesPerSecond > 0 ? static_cast<std::uint64_t>(picturesPerSecond)
+                                                     : 0u);
   gRun->host.pacer().Select(pace);
   gRun->surface.set_plot_budget(gRun->host.pacer().FirstBudget());
   return walk::RunOnFrame(gRun->frame, gRun->machine);
@@ -55,6 +62,23 @@ EMSCRIPTEN_KEEPALIVE void morvane_key(int usage, int pressed, int sdlModifiers) 
   if (gRun == nullptr) return;
   gRun->host.OnKey(static_cast<std::uint16_t>(usage), pressed != 0,
                    static_cast<std::uint16_t>(sdlModifiers));
+}
+
+// How many pictures a second the page shows of the running walk, one budget of the pace for each:
+// the rate the run was given, or the software rate when it was none it can keep.
+EMSCRIPTEN_KEEPALIVE int morvane_pictures_per_second() {
+  return static_cast<int>(gRun != nullptr ? gRun->host.pacer().picturesPerSecond()
+                                          : host::WebPacer::kSoftwarePicturesPerSecond);
+}
+
+// The page's Break button.
+EMSCRIPTEN_KEEPALIVE void morvane_break() {
+  if (gRun != nullptr) gRun->host.RequestBreak();
+}
+
+// The page is hidden (1) or shown again (0).
+EMSCRIPTEN_KEEPALIVE void morvane_hidden(int hidden) {
+  if (gRun != nullptr) gRun->host.SetHidden(hidden != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void morvane_pace_step(int delta) {
@@ -79,10 +103,19 @@ EMSCRIPTEN_KEEPALIVE unsigned morvane_points_plotted() {
   return gRun != nullptr ? static_cast<unsigned>(gRun->host.pacer().plotted()) : 0u;
 }
 
-// The picture as RGBA when it changed since the last call (or `force`), else null.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* morvane_picture(int force) {
-  if (gRun == nullptr) return nullptr;
-  return gPicture.Update(gRun->surface, force != 0) ? gPicture.rgba() : nullptr;
+// What changed in the picture since the last call (everything when `all`), enlarged
+// scaleX x scaleY: x, y, w, h in canvas pixels and the address of its RGBA pixels; null when
+// nothing did.
+EMSCRIPTEN_KEEPALIVE const std::intptr_t* morvane_picture(int all, int scaleX, int scaleY) {
+  if (gRun == nullptr || scaleX < 1 || scaleY < 1) return nullptr;
+  const host::PagePicture::Patch patch = gPicture.Update(gRun->surface, scaleX, scaleY, all != 0);
+  if (patch.rgba == nullptr) return nullptr;
+  gPatch[0] = patch.x;
+  gPatch[1] = patch.y;
+  gPatch[2] = patch.w;
+  gPatch[3] = patch.h;
+  gPatch[4] = reinterpret_cast<std::intptr_t>(patch.rgba);
+  return gPatch;
 }
 
 // Where the picture goes in a canvas of width x height: x, y, w, h, the whole-number scales and

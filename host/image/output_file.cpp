@@ -122,6 +122,12 @@ bool OutputFile::Flush() {
   return true;
 }
 
+bool OutputFile::Seek(std::int64_t offset) {
+  if (!ok() || fd_ < 0 || !Flush()) return false;
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Fail(nullptr, errno);
+  return true;
+}
+
 bool OutputFile::Finish() {
   if (!ok() || fd_ < 0) return false;
   if (!Flush()) return false;

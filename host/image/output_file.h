@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class OutputFile {
   bool Open(const std::string& path);
   // Buffered; false once any write has failed.
   bool Write(const void* data, std::size_t size);
+  // Flushes the buffer and goes to byte `offset` of the temporary file, for writers that go back to
+  // fill in what they could not know before; false once any write has failed.
+  bool Seek(std::int64_t offset);
   // Flushes the buffer and closes the temporary file.
   bool Finish();
   // Renames the finished temporary file to the target.

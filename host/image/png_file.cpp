@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "host/image/png_aspect.h"
+
 namespace morvane::host {
 
 bool EncodePng(const IndexedImage& image, const Palette& palette, std::vector<unsigned char>& png,
@@ -36,6 +38,7 @@ bool EncodePng(const IndexedImage& image, const Palette& palette, std::vector<un
     return false;
   }
   png.resize(size);
+  AddScreenPixelAspect(png);
   return true;
 }
 

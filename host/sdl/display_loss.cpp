@@ -29,12 +29,13 @@ bool gTerminalKept = false;
   ::_exit(kDisplayLostExit);
 }
 
-// Xlib's error handler before ours: SDL's, which ends the process as Xlib's own does.
-XErrorHandler gEarlierErrorHandler = nullptr;
+// Xlib's own error handler, which prints the error and ends the process.
+XErrorHandler gXlibErrorHandler = nullptr;
+bool gPassingOver = false;
 
 int OnXError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-  return gEarlierErrorHandler != nullptr ? gEarlierErrorHandler(display, error) : 0;
+  return gXlibErrorHandler != nullptr ? gXlibErrorHandler(display, error) : 0;
 }
 
 }  // namespace
@@ -43,12 +44,16 @@ void KeepTerminalForDisplayLoss() {
   gTerminalKept = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &gStartTerminal) == 0;
 }
 
+void PassOverStrayXErrors() {
+  if (gPassingOver) return;
+  gXlibErrorHandler = XSetErrorHandler(OnXError);
+  gPassingOver = true;
+}
+
 void WatchForDisplayLoss() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
   XSetIOErrorHandler(OnDisplayLost);
-  const XErrorHandler earlier = XSetErrorHandler(OnXError);
-  if (earlier != OnXError) gEarlierErrorHandler = earlier;
 }
 
 void SettleBeforeDestroying(SDL_Window* window) {

@@ -13,9 +13,14 @@ inline constexpr const char* kDisplayLostMessage = "morvane: the display connect
 // At start, before the terminal is touched: keeps standard input's terminal settings.
 void KeepTerminalForDisplayLoss();
 
-// Once SDL's video has started: takes Xlib's I/O error handler when SDL drives X11. Also passes
-// over one error that is no fault: SDL ends its event wait by sending an event to the window,
-// and when the window has gone by the time the server delivers it, the server answers BadWindow.
+// Before SDL's video starts: passes over one X error that is no fault. SDL ends its event wait by
+// sending an event to the window on a connection of its own, and when the window has gone by the
+// time the server delivers it, the server answers BadWindow, often only when SDL closes its
+// connections. SDL puts back at its end the handler it found at its start, so this one is taken
+// first and stays for the whole process; other errors go on to Xlib's own handler.
+void PassOverStrayXErrors();
+
+// Once SDL's video has started: takes Xlib's I/O error handler when SDL drives X11.
 void WatchForDisplayLoss();
 
 // Before the window is destroyed: waits until the X server has taken every request sent so far,

@@ -1,5 +1,6 @@
 #include "host/sdl/sdl_window.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -24,30 +25,59 @@ constexpr auto kPresentSlack = std::chrono::milliseconds(2);
 constexpr auto kEventPeriod = std::chrono::milliseconds(4);
 
 // The window's own keys, taken before the key translation: the keyboard watch never sees them.
-enum class WindowAction : std::uint8_t { kFullScreen, kAspect, kSlower, kFaster, kScreenshot };
-enum class Held : std::uint8_t { kCtrl, kAlt };  // and not the other one
+// The recording is Ctrl+Alt+F5 or Ctrl+Shift+F5 (X servers keep Ctrl+Alt+F5, which their default
+// keymap makes a switch to another virtual terminal, from every window). The first entry whose
+// modifiers are held and whose key it is acts.
+enum class WindowAction : std::uint8_t {
+  kFullScreen,
+  kAspect,
+  kSlower,
+  kFaster,
+  kScreenshot,
+  kRecording
+};
+enum class Modifiers : std::uint8_t {
+  kAlt,        // Alt without Ctrl
+  kCtrl,       // Ctrl without Alt
+  kCtrlAlone,  // Ctrl without Alt or Shift
+  kCtrlWithAltOrShift,
+};
 struct WindowKey {
-  Held held;
+  Modifiers modifiers;
   SDL_Scancode key;
   WindowAction action;
   bool repeats;  // auto-repeat acts again
 };
-constexpr std::array<WindowKey, 6> kWindowKeys = {{
-    {Held::kAlt, SDL_SCANCODE_RETURN, WindowAction::kFullScreen, false},
-    {Held::kAlt, SDL_SCANCODE_KP_ENTER, WindowAction::kFullScreen, false},
-    {Held::kCtrl, SDL_SCANCODE_F7, WindowAction::kAspect, false},
-    {Held::kCtrl, SDL_SCANCODE_F11, WindowAction::kSlower, true},
-    {Held::kCtrl, SDL_SCANCODE_F12, WindowAction::kFaster, true},
-    {Held::kCtrl, SDL_SCANCODE_F5, WindowAction::kScreenshot, false},
+constexpr std::array<WindowKey, 7> kWindowKeys = {{
+    {Modifiers::kAlt, SDL_SCANCODE_RETURN, WindowAction::kFullScreen, false},
+    {Modifiers::kAlt, SDL_SCANCODE_KP_ENTER, WindowAction::kFullScreen, false},
+    {Modifiers::kCtrl, SDL_SCANCODE_F7, WindowAction::kAspect, false},
+    {Modifiers::kCtrl, SDL_SCANCODE_F11, WindowAction::kSlower, true},
+    {Modifiers::kCtrl, SDL_SCANCODE_F12, WindowAction::kFaster, true},
+    {Modifiers::kCtrlAlone, SDL_SCANCODE_F5, WindowAction::kScreenshot, false},
+    {Modifiers::kCtrlWithAltOrShift, SDL_SCANCODE_F5, WindowAction::kRecording, false},
 }};
 
-const WindowKey* FindWindowKey(std::uint16_t mod, SDL_Scancode key) {
+bool Held(Modifiers modifiers, std::uint16_t mod) {
   const bool ctrl = (mod & KMOD_CTRL) != 0;
   const bool alt = (mod & KMOD_ALT) != 0;
-  if (ctrl == alt) return nullptr;
-  const Held held = ctrl ? Held::kCtrl : Held::kAlt;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  switch (modifiers) {
+    case Modifiers::kAlt:
+      return alt && !ctrl;
+    case Modifiers::kCtrl:
+      return ctrl && !alt;
+    case Modifiers::kCtrlAlone:
+      return ctrl && !alt && !shift;
+    case Modifiers::kCtrlWithAltOrShift:
+      return ctrl && (alt || shift);
+  }
+  return false;
+}
+
+const WindowKey* FindWindowKey(std::uint16_t mod, SDL_Scancode key) {
   for (const WindowKey& entry : kWindowKeys) {
-    if (entry.held == held && entry.key == key) return &entry;
+    if (entry.key == key && Held(entry.modifiers, mod)) return &entry;
   }
   return nullptr;
 }
@@ -100,6 +130,7 @@ int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) 
   runStart_ = Clock::now();
   surface.set_plot_budget(pacer_.FirstBudget());
   const int result = walk();
+  EndRecording();
   ReportPace("end");
   DestroyWindow();
   CloseVideo();
@@ -125,6 +156,7 @@ std::uint64_t SdlWindow::PlotBudgetSpent() {
       nextEvents_ = now + kEventPeriod;
     }
     PresentWhenDue(now);
+    RefreshRecording();
     ExpireStatus(now);
   }
   if (due.until > now) WaitUntil(due.until);
@@ -154,8 +186,7 @@ void SdlWindow::WaitForActivity(int inputFd) {
   }
   Present(false);  // what the program wrote before it waits
   waker_.WatchInput(inputFd);
-  while (window_ != nullptr && !TakeEvents(-1)) {
-  }
+  while (window_ != nullptr && !TakeEvents(RecordingWait(-1))) RefreshRecording();
   waker_.WatchInput(-1);
 }
 
@@ -166,7 +197,9 @@ void SdlWindow::TakeEventsFor(int milliseconds) {
   while (window_ != nullptr) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return;
-    TakeEvents(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    TakeEvents(RecordingWait(
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count())));
+    RefreshRecording();
   }
   std::this_thread::sleep_until(deadline);
 }
@@ -271,6 +304,7 @@ bool SdlWindow::OpenVideo() {
 // the driver.
 bool SdlWindow::StartVideo() {
   if (videoStarted_) return true;
+  PassOverStrayXErrors();
   // The frame alone decides what signals do.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own surface, not one drawn through a renderer: the software way sends only what
@@ -396,6 +430,9 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
       case WindowAction::kScreenshot:
         TakeScreenshot();
         break;
+      case WindowAction::kRecording:
+        ToggleRecording();
+        break;
     }
   }
   hostKeyHeld_[index] = true;
@@ -422,6 +459,7 @@ void SdlWindow::Present(bool force) {
 void SdlWindow::UpdateTitle() {
   if (window_ == nullptr) return;
   std::string title = PaceTitle(pacer_.preset());
+  if (recorder_.recording()) title += " - recording";
   if (!status_.empty()) title += " - " + status_;
   if (title == title_) return;
   title_ = title;
@@ -445,9 +483,46 @@ void SdlWindow::TakeScreenshot() {
   statusUntil_ = Clock::now() + kStatusShown;
 }
 
-void SdlWindow::ReportPace(std::string_view what) {
+// What the window shows, from the raster as it stands at each refresh: the recording's own thread
+// encodes it, and the walk goes on meanwhile.
+void SdlWindow::ToggleRecording() {
+  const bool was = recorder_.recording();
+  const auto now = Clock::now();
+  status_ = recorder_.Toggle(surface_->raster(), now);
+  statusUntil_ = Clock::now() + kStatusShown;
+  // At the instant the recording counts its frames from (or to), not after the encoder opened.
+  if (was) {
+    ReportPace("recording stopped", now);
+  } else if (recorder_.recording()) {
+    ReportPace("recording started", now);
+  }
+}
+
+// While recording, a wait for events ends at least every refresh, so that the frames keep coming
+// while the walk waits (a pause, the key prompt).
+int SdlWindow::RecordingWait(int timeoutMs) const {
+  constexpr int kFrameMs = 16;
+  if (!recorder_.recording()) return timeoutMs;
+  return timeoutMs < 0 ? kFrameMs : std::min(timeoutMs, kFrameMs);
+}
+
+void SdlWindow::RefreshRecording() {
+  if (!recorder_.recording()) return;
+  if (!recorder_.Refresh(surface_->raster(), status_)) {
+    statusUntil_ = Clock::now() + kStatusShown;
+    UpdateTitle();
+  }
+}
+
+// The run is over: a recording still going is kept.
+void SdlWindow::EndRecording() {
+  std::string status;
+  recorder_.End(surface_->raster(), status);
+}
+
+void SdlWindow::ReportPace(std::string_view what, Clock::time_point when) {
   if (!paceReport_) return;
-  const std::chrono::duration<double> elapsed = Clock::now() - runStart_;
+  const std::chrono::duration<double> elapsed = when - runStart_;
   std::fprintf(stderr, "morvane: at %.3f s, %llu points plotted, %.*s\n", elapsed.count(),
                static_cast<unsigned long long>(pacer_.plotted()), static_cast<int>(what.size()),
                what.data());

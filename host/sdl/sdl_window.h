@@ -18,6 +18,7 @@
 #include "host/sdl/event_waker.h"
 #include "host/sdl/pacer.h"
 #include "host/sdl/presenter.h"
+#include "host/sdl/window_recorder.h"
 #include "host/view/host_keyboard.h"
 #include "host/view/key_translation.h"
 #include "host/view/layout.h"
@@ -76,7 +77,11 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   void UpdateTitle();
   void ExpireStatus(Clock::time_point now);
   void TakeScreenshot();
-  void ReportPace(std::string_view what);
+  void ToggleRecording();
+  void RefreshRecording();
+  int RecordingWait(int timeoutMs) const;
+  void EndRecording();
+  void ReportPace(std::string_view what, Clock::time_point when = Clock::now());
 
   display::Surface* surface_ = nullptr;
   bool videoStarted_ = false;
@@ -100,6 +105,7 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   Clock::time_point statusUntil_{};
   Clock::time_point runStart_{};
   bool paceReport_ = false;
+  WindowRecorder recorder_;
   Uint32 wakeEvent_ = 0;  // the waker's event type
   HostKeyboard keyboard_;
   Pacer pacer_;

@@ -6,7 +6,7 @@
 #include "display/palette.h"
 #include "display/shown_picture.h"
 #include "host/sdl/presenter.h"
-#include "host/sdl/sharp_scaler.h"
+#include "host/view/sharp_scaler.h"
 
 namespace morvane::host {
 namespace {

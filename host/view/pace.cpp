@@ -17,17 +17,17 @@ std::size_t SteppedPace(std::size_t index, int delta) {
   return static_cast<std::size_t>(next);
 }
 
-PaceSchedule::Due PaceSchedule::Spent(std::size_t index, double nowMs) {
-  const std::uint64_t rate = kPacePresets[index].pointsPerSecond;
+PaceSchedule::Due PaceSchedule::SpentAt(std::uint64_t rate, double nowMs) {
   plottedTotal_ += lastBatch_;
-  if (index != pacedIndex_) {
-    pacedIndex_ = index;
+  if (!paced_ || rate != pacedRate_) {
+    paced_ = true;
+    pacedRate_ = rate;
     startMs_ = nowMs;
     plotted_ = 0;
   } else {
     plotted_ += lastBatch_;
   }
-  lastBatch_ = BatchFor(rate);
+  lastBatch_ = BatchFor(rate, refreshes_);
   Due due{0.0, lastBatch_};
   if (rate == 0) return due;
   const double dueMs =

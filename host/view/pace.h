@@ -28,9 +28,9 @@ inline constexpr std::array<PacePreset, 8> kPacePresets = {{
 inline constexpr std::size_t kDefaultPace = 3;
 
 // Plots between two budget calls: about one refresh's worth, so the walk moves smoothly.
-constexpr std::uint64_t BatchFor(std::uint64_t pointsPerSecond) {
+constexpr std::uint64_t BatchFor(std::uint64_t pointsPerSecond, std::uint64_t refreshes = 60) {
   if (pointsPerSecond == 0) return 1 << 16;  // unpaced: still look at the preset now and then
-  const std::uint64_t batch = pointsPerSecond / 60;
+  const std::uint64_t batch = pointsPerSecond / refreshes;
   return batch == 0 ? 1 : batch;
 }
 
@@ -47,22 +47,34 @@ class PaceSchedule {
  public:
   static constexpr double kMaxLagMs = 100.0;
 
+  // A budget for each of `refreshes` a second.
+  explicit PaceSchedule(std::uint64_t refreshes = 60) : refreshes_(refreshes) {}
+
   // The budget is spent at `nowMs` with preset `index` in force: how long until the points plotted
   // so far are due (0 when they are, or unpaced), and the next budget.
   struct Due {
     double waitMs = 0.0;
     std::uint64_t budget = 0;
   };
-  Due Spent(std::size_t index, double nowMs);
+  Due Spent(std::size_t index, double nowMs) {
+    return SpentAt(kPacePresets[index].pointsPerSecond, nowMs);
+  }
   std::uint64_t FirstBudget(std::size_t index) {
-    lastBatch_ = BatchFor(kPacePresets[index].pointsPerSecond);
+    return FirstBudgetAt(kPacePresets[index].pointsPerSecond);
+  }
+  // The same at any rate in points a second (0: unpaced); a change of rate starts afresh.
+  Due SpentAt(std::uint64_t pointsPerSecond, double nowMs);
+  std::uint64_t FirstBudgetAt(std::uint64_t pointsPerSecond) {
+    lastBatch_ = BatchFor(pointsPerSecond, refreshes_);
     return lastBatch_;
   }
   // Points plotted so far, to within the budget being spent now.
   std::uint64_t plotted() const { return plottedTotal_; }
 
  private:
-  std::size_t pacedIndex_ = kPacePresets.size();
+  std::uint64_t refreshes_;
+  bool paced_ = false;  // a rate is in force
+  std::uint64_t pacedRate_ = 0;
   double startMs_ = 0.0;
   std::uint64_t plotted_ = 0;
   std::uint64_t lastBatch_ = 0;

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "display/palette.h"
@@ -9,8 +10,14 @@
 // The page's side (app/web/page.js): Module.morvanePage.
 // clang-format off
 EM_JS(double, PageNow_ms, (), { return performance.now(); });
-EM_JS(void, PageChanged, (), { Module.morvanePage.changed(); });
+// The picture may have changed: after a slice of the walk (shown when a frame is due), and
+// before a wait (shown now).
+EM_JS(void, PageChanged, (), { Module.morvanePage.changed(0); });
+EM_JS(void, PageShowNow, (), { Module.morvanePage.changed(1); });
 EM_JS(void, PageConsoleOut, (int c), { Module.morvanePage.consoleOut(c); });
+// What the program is doing, for the page's controls: 0 running, 1 paused, 2 at the key prompt,
+// 3 held while the page is hidden.
+EM_JS(void, PageState, (int state), { Module.morvanePage.state(state); });
 // Suspends the program until a key event reaches the page: no timer runs meanwhile. (Keys reach
 // the program only while it is suspended, so none can come between its look and this wait.)
 EM_JS(void, PageWaitForInput, (), {
@@ -23,6 +30,15 @@ EM_JS(void, PageWaitForInput, (), {
     Module.morvaneWakeInput = wake;
   });
 });
+// Suspends the program until the page is shown again.
+EM_JS(void, PageWaitForShown, (), {
+  Asyncify.handleSleep(function(wakeUp) {
+    Module.morvaneWakeShown = function() {
+      Module.morvaneWakeShown = null;
+      wakeUp();
+    };
+  });
+});
 // clang-format on
 
 namespace morvane::host {
@@ -30,31 +46,56 @@ namespace {
 
 constexpr unsigned kBusyPause_ms = 200;
 
+enum PageStates : int { kRunning = 0, kPaused = 1, kKeyPrompt = 2, kHeld = 3 };
+
 }  // namespace
 
 std::uint64_t PageHost::PlotBudgetSpent() {
   PageChanged();
+  PageState(kRunning);
+  if (breakRequested_) keyboard_.BreakKey();
+  HoldWhileHidden();
   const WebPacer::Wait wait = pacer_.Spent(PageNow_ms());
   if (wait.ms > 0.0) {
     emscripten_sleep(static_cast<unsigned>(std::ceil(wait.ms)));
   } else if (wait.ms < 0.0) {
     emscripten_sleep(0);
   }
+  // Hidden during the sleep: one budget is plotted after the hold, and the schedule, then far
+  // behind, starts afresh.
+  HoldWhileHidden();
   return wait.budget;
 }
 
+void PageHost::HoldWhileHidden() {
+  if (!hidden_) return;
+  PageShowNow();
+  PageState(kHeld);
+  while (hidden_) PageWaitForShown();
+  PageState(kRunning);
+}
+
+void PageHost::RequestBreak() {
+  breakRequested_ = true;
+  keyboard_.BreakKey();
+}
+
 void PageHost::WaitForKeyboardEvent() {
-  PageChanged();
+  PageShowNow();
+  PageState(kPaused);
   PageWaitForInput();
 }
 
 void PageHost::BusyPause() {
-  PageChanged();
+  breakRequested_ = false;
+  PageShowNow();
   emscripten_sleep(kBusyPause_ms);
 }
 
 void PageHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
-  PageChanged();
+  breakRequested_ = false;
+  PageShowNow();
+  PageState(kKeyPrompt);
   while (cancel.load(std::memory_order_acquire) == 0) {
     if (keyboard_.typeAhead().Take()) return;
     PageWaitForInput();
@@ -66,7 +107,7 @@ void PageHost::ConsoleOut(char c) {
 }
 
 void PageHost::RestoreDisplay() {
-  PageChanged();
+  PageShowNow();
 }
 
 void PageHost::OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifiers) {
@@ -75,22 +116,39 @@ void PageHost::OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifie
   for (const std::uint8_t code : codes) keyboard_.OnScanCode(code);
 }
 
-bool PagePicture::Update(const display::Surface& surface, bool force) {
+PagePicture::Patch PagePicture::Update(const display::Surface& surface, int scaleX, int scaleY,
+                                       bool all) {
+  all = all || scaleX != scaleX_ || scaleY != scaleY_;
   const std::uint64_t changes = surface.changes();
-  if (!force && changes == shownChanges_) return false;
+  if (!all && changes == shownChanges_) return {};
   shownChanges_ = changes;
-  const display::Raster& raster = surface.raster();
-  std::size_t at = 0;
-  for (int row = 0; row < display::kRows; ++row) {
-    for (int column = 0; column < display::kColumns; ++column) {
-      const display::Rgb rgb = display::PaletteRgb(raster.At(column, row));
-      rgba_[at++] = rgb.r;
-      rgba_[at++] = rgb.g;
-      rgba_[at++] = rgb.b;
-      rgba_[at++] = 0xFF;
+  scaleX_ = scaleX;
+  scaleY_ = scaleY;
+  const display::PixelRect rect =
+      all ? shown_.TakeAll(surface.raster()) : shown_.TakeChanges(surface.raster());
+  if (rect.empty()) return {};
+  const int w = (rect.right - rect.left) * scaleX;
+  const int h = (rect.bottom - rect.top) * scaleY;
+  rgba_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  std::uint8_t* out = rgba_.data();
+  for (int row = rect.top; row < rect.bottom; ++row) {
+    std::uint8_t* const line = out;
+    for (int column = rect.left; column < rect.right; ++column) {
+      const display::Rgb rgb = display::PaletteRgb(shown_.At(column, row));
+      for (int i = 0; i < scaleX; ++i) {
+        *out++ = rgb.r;
+        *out++ = rgb.g;
+        *out++ = rgb.b;
+        *out++ = 0xFF;
+      }
+    }
+    const std::size_t lineBytes = static_cast<std::size_t>(w) * 4;
+    for (int i = 1; i < scaleY; ++i) {
+      std::copy(line, line + lineBytes, out);
+      out += lineBytes;
     }
   }
-  return true;
+  return {rect.left * scaleX, rect.top * scaleY, w, h, rgba_.data()};
 }
 
 }  // namespace morvane::host

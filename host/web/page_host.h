@@ -4,10 +4,11 @@
 // event loop runs; keys reach the keyboard watch between slices, as interrupts would.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "display/shown_picture.h"
 #include "display/surface.h"
 #include "host/view/host_keyboard.h"
 #include "host/view/key_translation.h"
@@ -19,7 +20,9 @@ namespace morvane::host {
 
 class PageHost final : public WasmHost, public display::Screen {
  public:
-  PageHost() : WasmHost(true) {}
+  // The walk shown `picturesPerSecond` times a second while it runs (see WebPacer).
+  explicit PageHost(std::uint64_t picturesPerSecond = WebPacer::kSoftwarePicturesPerSecond)
+      : WasmHost(true), pacer_(picturesPerSecond) {}
   PageHost(const PageHost&) = delete;
   PageHost& operator=(const PageHost&) = delete;
 
@@ -40,25 +43,47 @@ class PageHost final : public WasmHost, public display::Screen {
   // A key event from the page: the USB usage of KeyboardEvent.code, pressed or released, with the
   // modifiers held.
   void OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifiers);
+  // The page's Break button, as the window's close button: the break key with Ctrl held, sent
+  // again whenever the walk has run on (a break during a pause only ends the pause) until the run
+  // ends.
+  void RequestBreak();
+  // While the page is hidden the walk holds at its next slice and goes on where it was once the
+  // page is shown again; the pace does not catch up.
+  void SetHidden(bool hidden) { hidden_ = hidden; }
   WebPacer& pacer() { return pacer_; }
 
  private:
+  void HoldWhileHidden();
+
   HostKeyboard keyboard_;
   KeyTranslator translator_;
   WebPacer pacer_;
+  bool breakRequested_ = false;
+  bool hidden_ = false;
 };
 
-// The raster through the palette as RGBA, row after row, for the canvas.
+// The raster for the page's whole-number picture: the rectangle that changed since it was last
+// taken, enlarged by whole numbers (nearest) and through the palette, so that the page puts only
+// that and smooths again only what samples it.
 class PagePicture {
  public:
-  // True when the raster changed since the last call (or `force`); the pixels are then new.
-  bool Update(const display::Surface& surface, bool force);
-  const std::uint8_t* rgba() const { return rgba_.data(); }
+  // The rectangle that changed since the last call, in canvas pixels, and its pixels as RGBA row
+  // after row; empty when nothing did. Everything at a new scale, or when `all`.
+  struct Patch {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    const std::uint8_t* rgba = nullptr;
+  };
+  Patch Update(const display::Surface& surface, int scaleX, int scaleY, bool all);
 
  private:
-  std::array<std::uint8_t, static_cast<std::size_t>(display::kColumns) * display::kRows * 4>
-      rgba_{};
-  std::uint64_t shownChanges_ = ~std::uint64_t{0};
+  display::ShownPicture shown_;
+  std::vector<std::uint8_t> rgba_;
+  std::uint64_t shownChanges_ = 0;
+  int scaleX_ = 0;
+  int scaleY_ = 0;
 };
 
 }  // namespace morvane::host

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "host/image/png_aspect.h"
 #include "host/image/png_file.h"
 
 namespace morvane::host {
@@ -116,6 +117,7 @@ bool EncodePng(const IndexedImage& image, const Palette& palette, std::vector<un
   for (const display::Rgb& c : palette) colours.insert(colours.end(), {c.r, c.g, c.b});
   PutChunk(png, "PLTE", colours);
   PutImage(png, PackedRows(image));
+  AddScreenPixelAspect(png);
   return true;
 }
 

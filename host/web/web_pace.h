@@ -15,6 +15,17 @@ class WebPacer {
  public:
   // Unpaced, the walk gives the page its turn after this long.
   static constexpr double kSliceMs = 8.0;
+  // Paced, a budget for each picture the page shows (page.js shows at most as many a second). The
+  // page chooses the rate from how the browser renders: with a GPU as many as the window shows;
+  // without one each picture costs a few milliseconds of the renderer's and the compositor's
+  // time, whatever changed, so fewer.
+  static constexpr std::uint64_t kSoftwarePicturesPerSecond = 12;
+  static constexpr std::uint64_t kGpuPicturesPerSecond = 60;
+  static constexpr std::uint64_t kMaxPicturesPerSecond = 240;
+
+  // `picturesPerSecond` from 1 to kMaxPicturesPerSecond; any other gives the software rate.
+  explicit WebPacer(std::uint64_t picturesPerSecond = kSoftwarePicturesPerSecond)
+      : picturesPerSecond_(ValidRate(picturesPerSecond)), schedule_{picturesPerSecond_} {}
 
   // The budget is spent at `nowMs`: how long to suspend the walk (0: not at all, negative: only
   // for a turn of the event loop), and the next budget.
@@ -33,9 +44,15 @@ class WebPacer {
   std::size_t index() const { return index_; }
   const PacePreset& preset() const { return kPacePresets[index_]; }
   std::uint64_t plotted() const { return schedule_.plotted(); }
+  std::uint64_t picturesPerSecond() const { return picturesPerSecond_; }
 
  private:
+  static constexpr std::uint64_t ValidRate(std::uint64_t rate) {
+    return rate >= 1 && rate <= kMaxPicturesPerSecond ? rate : kSoftwarePicturesPerSecond;
+  }
+
   std::size_t index_ = kDefaultPace;
+  std::uint64_t picturesPerSecond_;
   PaceSchedule schedule_;
   double lastYieldMs_ = 0.0;
 };

@@ -9,9 +9,6 @@ ctrl_key c
 xdotool key --window "$WID" ctrl+c
 sleep 1
 still_running
-capture first
-sleep 0.5
-capture second
-cmp -s "$WORK/first.txt" "$WORK/second.txt" && fail "the walk stopped after Ctrl+C"
+expect_moving "after Ctrl+C"
 sanitizers_quiet
 echo "Ctrl+C: the walk goes on"

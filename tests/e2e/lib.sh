@@ -24,13 +24,14 @@ fail() {
 source "$(dirname "${BASH_SOURCE[0]}")/../xvfb.sh"
 
 start_wm() {
-  openbox >/dev/null 2>&1 &
+  openbox >"$WORK/wm.log" 2>&1 &
   WM_PID=$!
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then return 0; fi
+    kill -0 "$WM_PID" 2>/dev/null || fail "the window manager ended: $(cat "$WORK/wm.log")"
     sleep 0.1
   done
-  fail "the window manager did not start"
+  fail "the window manager did not start in 60 s: $(cat "$WORK/wm.log")"
 }
 
 # Closes the window through the window manager, as its close button does. A loaded machine can
@@ -80,6 +81,19 @@ capture() {
   local name=$1
   xwd -id "$WID" -silent | convert xwd:- -depth 8 "$WORK/$name.png"
   convert "$WORK/$name.png" -depth 8 txt:- | awk 'NR > 1 { sub(":", "", $1); print $1, $3 }' >"$WORK/$name.txt"
+}
+
+# A digest of the pixels of the window's raw capture, for telling whether the picture changed: far
+# quicker than converting the capture. The header (with the window's title and place, big-endian)
+# and the colour map before the pixels are left out.
+capture_digest() {
+  xwd -id "$WID" -silent >"$WORK/capture.xwd"
+  local -a h
+  # shellcheck disable=SC2207 # the bytes as words
+  h=($(od -An -v -tu1 -N80 "$WORK/capture.xwd"))
+  local header=$(((h[0] << 24) | (h[1] << 16) | (h[2] << 8) | h[3]))
+  local colours=$(((h[76] << 24) | (h[77] << 16) | (h[78] << 8) | h[79]))
+  tail -c +$((header + 12 * colours + 1)) "$WORK/capture.xwd" | sha256sum | cut -d' ' -f1
 }
 
 # Runs the command until it succeeds, for up to 10 seconds; fails (status 1) if it never does.
@@ -145,11 +159,11 @@ expect_break_report() {
 # Two captures a second apart are the same; under load the key may take a moment to arrive, so a
 # few tries are allowed (a walk that is not held changes the picture in every one).
 expect_held() {
+  local first
   for _ in 1 2 3 4 5; do
-    capture held1
+    first=$(capture_digest)
     sleep 1
-    capture held2
-    cmp -s "$WORK/held1.txt" "$WORK/held2.txt" && return 0
+    [ "$(capture_digest)" = "$first" ] && return 0
   done
   fail "the picture changed: $*"
 }
@@ -157,11 +171,11 @@ expect_held() {
 # The picture changes within half a second; a walker that is not drawn (beyond the left or bottom
 # edge) can keep it still that long, so a few tries are allowed.
 expect_moving() {
+  local first
   for _ in 1 2 3; do
-    capture moving1
+    first=$(capture_digest)
     sleep 0.5
-    capture moving2
-    cmp -s "$WORK/moving1.txt" "$WORK/moving2.txt" || return 0
+    [ "$(capture_digest)" = "$first" ] || return 0
   done
   fail "the picture stood still: $*"
 }

@@ -1,5 +1,6 @@
-// The cosine and sine's 128-bit values before their rounding against a reference summed
-// independently to 320 bits: each lies within the error bound its correct rounding rests on.
+// The cosine and sine before their rounding against a reference summed independently to 320 bits:
+// each lies within the error bound its correct rounding rests on, and each result is the
+// reference correctly rounded.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,16 +9,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "extended/extended.h"
 #include "extended/internal.h"
 #include "extended/trig.h"
+#include "tests/extended/operands.h"
 
 namespace morvane::extended {
 namespace {
 
 using internal::U128;
+using testing::Hex;
+using testing::Same;
 
 // Fixed point of 32-bit limbs, most significant first: 64 integer bits, 320 fraction bits.
 constexpr std::size_t kLimbs = 12;
@@ -134,36 +140,89 @@ Reference Sum(float x) {
   return r;
 }
 
-// |computed - reference| in units of the computed value's last bit.
-U128 Error(const trig::Computed& computed, const Big& reference) {
-  U128 bits = 0;
-  for (int w = computed.exponent; w > computed.exponent - 128; --w) {
-    bits = (bits << 1) | BitOf(reference, w);
-  }
-  return computed.bits > bits ? computed.bits - bits : bits - computed.bits;
+void SetBit(Big& a, int w) {
+  const int i = 63 - w;  // from the top
+  if (i < 0 || i >= static_cast<int>(kLimbs * 32)) return;
+  a[static_cast<std::size_t>(i / 32)] |= 1u << (31 - i % 32);
 }
 
-U128 largestError = 0;
+// The weight of the top bit; the value is not zero.
+int TopBit(const Big& a) {
+  int w = 63;
+  while (BitOf(a, w) == 0) --w;
+  return w;
+}
 
+// The value before its rounding, exactly.
+Big ToBig(const trig::Unrounded& v) {
+  Big b{};
+  for (int i = 0; i < 64; ++i) {
+    if (((v.significand >> (63 - i)) & 1) != 0) SetBit(b, v.exponent - i);
+  }
+  for (int i = 0; i < v.fractionBits; ++i) {
+    if (((v.below >> (v.fractionBits - 1 - i)) & 1) != 0) SetBit(b, v.exponent - 64 - i);
+  }
+  return b;
+}
+
+// |computed - reference| in units of 2^-fractionBits of the computed significand's last bit,
+// truncated; saturated beyond 2^64.
+std::uint64_t Error(const trig::Unrounded& computed, const Big& reference) {
+  const Big value = ToBig(computed);
+  const Big difference =
+      Less(value, reference) ? Subtract(reference, value) : Subtract(value, reference);
+  const int unit = computed.exponent - 63 - computed.fractionBits;
+  if (!IsZero(difference) && TopBit(difference) >= unit + 64) return ~std::uint64_t{0};
+  std::uint64_t units = 0;
+  for (int w = unit + 63; w >= unit; --w) units = (units << 1) | BitOf(difference, w);
+  return units;
+}
+
+// The reference rounded to a 64-bit significand, to nearest, ties to even.
+Extended RoundReference(const Signed& reference) {
+  const int top = TopBit(reference.magnitude);
+  std::uint64_t significand = 0;
+  for (int w = top; w > top - 64; --w)
+    significand = (significand << 1) | BitOf(reference.magnitude, w);
+  bool rest = false;
+  for (int w = top - 65; w >= -320; --w) rest = rest || BitOf(reference.magnitude, w) != 0;
+  std::int32_t exponent = top;
+  if (BitOf(reference.magnitude, top - 64) != 0 && (rest || (significand & 1) != 0)) {
+    if (++significand == 0) {
+      significand = internal::kIntegerBit;
+      ++exponent;
+    }
+  }
+  return Extended::FromBits(reference.negative, static_cast<std::uint16_t>(exponent + 16383),
+                            significand);
+}
+
+std::uint64_t largestError = 0;
+
+// The values before their rounding lie within their bounds of the reference, and the results
+// are the reference correctly rounded.
 void Check(float angle, int& checked) {
-  const trig::Rounding r = trig::CosSinRounding(angle);
-  const Reference ref = Sum(std::fabs(angle));
+  const trig::UnroundedPair unrounded = trig::CosSinUnrounded(angle);
+  const CosSinPair rounded = CosSin(angle);
+  Reference ref = Sum(std::fabs(angle));
+  ref.sin.negative = ref.sin.negative != (angle < 0.0f);
   const struct {
-    const trig::Computed& computed;
+    const trig::Unrounded& computed;
     const Signed& reference;
     Extended value;
     const char* name;
-  } results[] = {{r.cosComputed, ref.cos, r.cos, "cosine"},
-                 {r.sinComputed, ref.sin, r.sin, "sine"}};
+  } results[] = {{unrounded.cos, ref.cos, rounded.cos, "cosine"},
+                 {unrounded.sin, ref.sin, rounded.sin, "sine"}};
   for (const auto& result : results) {
-    const bool negative = result.reference.negative != (result.name[0] == 's' && angle < 0.0f);
-    EXPECT_EQ(result.value.negative(), negative) << result.name << " " << std::hexfloat << angle;
-    if (result.computed.bound == 0) continue;  // computed otherwise
-    const U128 error = Error(result.computed, result.reference.magnitude);
+    EXPECT_EQ(result.computed.negative, result.reference.negative)
+        << result.name << " " << std::hexfloat << angle;
+    const std::uint64_t error = Error(result.computed, result.reference.magnitude);
     if (result.computed.bound == trig::kErrorBound && error > largestError) largestError = error;
-    EXPECT_TRUE(error <= result.computed.bound)
-        << result.name << " of " << std::hexfloat << angle << ": error "
-        << static_cast<std::uint64_t>(error) << " units, bound " << result.computed.bound;
+    EXPECT_LE(error, result.computed.bound) << result.name << " of " << std::hexfloat << angle;
+    const Extended expected = RoundReference(result.reference);
+    EXPECT_TRUE(Same(result.value, expected))
+        << result.name << " of " << std::hexfloat << angle << ": " << Hex(result.value) << ", not "
+        << Hex(expected);
     ++checked;
   }
 }
@@ -184,14 +243,48 @@ TEST(CosineAndSine, WithinTheirErrorBoundsOfAReference) {
     for (int i = 0; i < 200; ++i) x = std::nextafter(x, 0.0f);
     for (int i = 0; i < 400; ++i, x = std::nextafter(x, 8.0f)) Check(x, checked);
   }
-  for (const float x : {0x1p-20f, 0x1.000002p-20f, 0x1.fffffep-21f, 0x1p-7f, 0x1.fffffep-8f,
-                        0.78539816f, 0.7853982f, -1.0f, -6.0f}) {
+  for (const float x :
+       {0x1p-20f, 0x1.000002p-20f, 0x1.fffffep-21f, 0x1p-7f, 0x1.fffffep-8f, 0.78539816f,
+        0.7853982f, -1.0f, -6.0f, 0x1p-149f, 0x1p-32f, 0x3p-31f, 0x3p-32f, -0x1p-40f}) {
     Check(x, checked);
   }
   EXPECT_GT(checked, 300000);
   std::printf("largest error: %llu units (bound %llu)\n",
               static_cast<unsigned long long>(largestError),
               static_cast<unsigned long long>(trig::kErrorBound));
+}
+
+// Every entry of the table of sin(j/64), cos(j/64) that the reduction reaches, on either side of
+// every multiple k pi/2 below 8, at the middle of its interval and near both ends.
+TEST(CosineAndSine, EveryTableEntryOnEitherSideOfEveryMultipleOfHalfPi) {
+  std::set<std::tuple<int, bool, int>> wanted;
+  std::set<std::tuple<int, bool, int>> reached;
+  int checked = 0;
+  for (int k = 0; k <= 5; ++k) {
+    for (const bool below : {false, true}) {
+      if (k == 0 && below) continue;
+      for (int j = 1; j <= 50; ++j) {
+        const double middle = k * 1.5707963267948966 + (below ? -1 : 1) * j / 64.0;
+        if (!(middle > 0.0 && middle < 8.0)) continue;
+        wanted.emplace(k, below, j);
+        for (const double h : {-0.0075, 0.0, 0.0075}) {
+          const auto angle = static_cast<float>(middle + h);
+          if (!(angle < 8.0f)) continue;
+          const trig::Reduction r = trig::Reduce(angle);
+          const double reduced =
+              std::ldexp(static_cast<double>(r.magnitude >> 64), r.exponent - 63);
+          reached.emplace(r.quadrant, r.negative, static_cast<int>(std::lround(reduced * 64.0)));
+          Check(angle, checked);
+          Check(-angle, checked);
+        }
+      }
+    }
+  }
+  for (const auto& [k, below, j] : wanted) {
+    EXPECT_EQ(reached.count({k, below, j}), 1u)
+        << "entry " << j << (below ? " below " : " above ") << k << " pi/2 not reached";
+  }
+  EXPECT_EQ(wanted.size(), 509u);
 }
 
 }  // namespace

@@ -134,6 +134,19 @@ constexpr OperationVector kOperations[] = {
      E(true, 0x7F74, 0x9AA82109AF57A47Bu), 0x22},
     {Op::kAdd, E(false, 0x3FFE, 0x8000000000000001u), E(false, 0x0001, 0xFFFFFFFFFFFFFFFEu),
      E(false, 0x3FFE, 0x8000000000000001u), 0x20},
+    // Pseudo-denormals (exponent field 0, integer bit set) have the exponent of field 1.
+    {Op::kAdd, E(false, 0x0000, 0x8000000000000000u), E(false, 0x0000, 0x8000000000000000u),
+     E(false, 0x0002, 0x8000000000000000u), 0x02},
+    {Op::kMultiply, E(false, 0x0000, 0xC000000000000000u), E(false, 0x3FFF, 0x8000000000000000u),
+     E(false, 0x0001, 0xC000000000000000u), 0x02},
+    {Op::kMultiply, E(true, 0x0000, 0x8000000000000001u), E(false, 0x403E, 0x8000000000000000u),
+     E(true, 0x0040, 0x8000000000000001u), 0x02},
+    {Op::kSubtract, E(false, 0x0001, 0x8000000000000000u), E(false, 0x0000, 0x8000000000000000u),
+     E(false, 0x0000, 0x0000000000000000u), 0x02},
+    {Op::kDivide, E(false, 0x0000, 0x8000000000000000u), E(false, 0x0001, 0x8000000000000000u),
+     E(false, 0x3FFF, 0x8000000000000000u), 0x02},
+    {Op::kAdd, E(false, 0x0000, 0xFFFFFFFFFFFFFFFFu), E(false, 0x0000, 0x0000000000000001u),
+     E(false, 0x0002, 0x8000000000000000u), 0x02},
 };
 
 TEST(FixedVectors, Operations) {
@@ -281,6 +294,20 @@ constexpr StoreVector kStores[] = {
     {E(true, 0x4002, 0xB800000000000000u), 0xC1380000u, 0x00, 0xC027000000000000u, 0x00, -12, 0x20},
     {E(true, 0x400E, 0xFFFF000000000000u), 0xC77FFF00u, 0x00, 0xC0EFFFE000000000u, 0x00, 1, 0x00},
     {E(false, 0x403D, 0xC000000000000000u), 0x5EC00000u, 0x00, 0x43D8000000000000u, 0x00, 0, 0x00},
+    // Tininess is decided after rounding: just below the smallest normal, a value that rounds up
+    // to it with an unbounded exponent is not tiny (no underflow flag); one that would round down
+    // is, though the rounded result is the smallest normal all the same.
+    {E(false, 0x3F80, 0xFFFFFFFFFFFFFFFFu), 0x00800000u, 0x20, 0x3810000000000000u, 0x20, 0, 0x20},
+    {E(true, 0x3F80, 0xFFFFFFFFFFFFFFFFu), 0x80800000u, 0x20, 0xB810000000000000u, 0x20, 0, 0x20},
+    {E(false, 0x3F80, 0xFFFFFF8000000000u), 0x00800000u, 0x20, 0x380FFFFFF0000000u, 0x00, 0, 0x20},
+    {E(false, 0x3F80, 0xFFFFFF7FFFFFFFFFu), 0x00800000u, 0x30, 0x380FFFFFF0000000u, 0x20, 0, 0x20},
+    {E(false, 0x3F80, 0xFFFFFF0000000001u), 0x00800000u, 0x30, 0x380FFFFFE0000000u, 0x20, 0, 0x20},
+    {E(false, 0x3C00, 0xFFFFFFFFFFFFFFFFu), 0x00000000u, 0x30, 0x0010000000000000u, 0x20, 0, 0x20},
+    {E(true, 0x3C00, 0xFFFFFFFFFFFFFC00u), 0x80000000u, 0x30, 0x8010000000000000u, 0x20, 0, 0x20},
+    {E(false, 0x3C00, 0xFFFFFFFFFFFFFBFFu), 0x00000000u, 0x30, 0x0010000000000000u, 0x30, 0, 0x20},
+    // Pseudo-denormals: 2^-16382 and 1.5 * 2^-16382.
+    {E(false, 0x0000, 0x8000000000000000u), 0x00000000u, 0x30, 0x0000000000000000u, 0x30, 0, 0x22},
+    {E(true, 0x0000, 0xC000000000000000u), 0x80000000u, 0x30, 0x8000000000000000u, 0x30, 0, 0x22},
 };
 
 TEST(FixedVectors, StoresAndRounding) {
@@ -349,6 +376,10 @@ TEST(FixedVectors, Comparisons) {
   EXPECT_FALSE(zero < minusZero);
   EXPECT_EQ(StickyFlags(), 0);
   EXPECT_TRUE(zero < denormal);
+  EXPECT_EQ(StickyFlags(), kDenormal);
+  // A pseudo-denormal equals the smallest normal.
+  ClearStickyFlags();
+  EXPECT_TRUE(E(false, 0, 0x8000000000000000u) == E(false, 1, 0x8000000000000000u));
   EXPECT_EQ(StickyFlags(), kDenormal);
   ClearStickyFlags();
   EXPECT_FALSE(quietNaN == quietNaN);

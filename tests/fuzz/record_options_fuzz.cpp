@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/record/options.h"
+#include "host/video/video_format.h"
 
 namespace {
 
@@ -36,6 +37,23 @@ void ExpectInRange(const Options& o) {
          "--frame-ms out of range");
   Expect(o.gifPath.empty() == (o.frameEvery == 0), "--gif without --frame-every, or the reverse");
   Expect(!o.scale4x3 || !o.pngPath.empty(), "--scale without --png");
+  Expect(o.pace >= 1 && o.pace <= morvane::record::kMaxVideoPace, "--pace out of range");
+  Expect(o.fps >= 1 && o.fps <= morvane::record::kMaxFps, "--fps out of range");
+  Expect(o.videoWidth >= morvane::record::kMinVideoSide &&
+             o.videoWidth <= morvane::record::kMaxVideoWidth &&
+             o.videoHeight >= morvane::record::kMinVideoSide &&
+             o.videoHeight <= morvane::record::kMaxVideoHeight,
+         "--size out of range");
+  morvane::host::VideoFormat format{};
+  Expect(o.videoPath.empty() || morvane::host::VideoFormatFor(o.videoPath, format),
+         "--video without a video's extension");
+  Expect(o.videoPath.empty() || !morvane::host::NeedsEvenSize(format) ||
+             (o.videoWidth % 2 == 0 && o.videoHeight % 2 == 0),
+         "an odd size for 4:2:0");
+  Expect(o.plotLimit != 0, "--plots 0");
+  Expect(o.plotLimit == morvane::record::kNoPlotLimit ||
+             (o.statsPath.empty() && o.heatmapPath.empty()),
+         "--plots beside --stats or --heatmap");
 }
 
 }  // namespace
@@ -60,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!result.ok()) {
     Expect(result.error.find('\n') == std::string::npos, "a message of more than one line");
     Expect(MentionsAFlagOrTheArgument(result.error), "a message that names no flag");
-  } else if (!result.options.help) {
+  } else if (!result.options.help && !result.options.version) {
     ExpectInRange(result.options);
   }
   return 0;

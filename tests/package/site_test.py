@@ -35,7 +35,9 @@ def main():
         assert icon == url + "favicon.png", icon
         browser.evaluate(HELPERS + f"window.PALETTE = {PALETTE}; true")
         # A 4:3 picture of 1280 x 960, where a raster pixel's centre keeps its colour.
-        nav = browser.evaluate("document.querySelector('nav').offsetHeight")
+        # What is not the picture area: the controls and the key help below it.
+        nav = browser.evaluate(
+            "document.body.clientHeight - document.getElementById('main').clientHeight")
         browser.call("Emulation.setDeviceMetricsOverride",
                      {"width": 1280, "height": 960 + nav, "deviceScaleFactor": 1, "mobile": False})
         browser.wait_for("__probe.canvas().width === 1280 && __probe.canvas().height === 960",

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
@@ -107,34 +109,47 @@ TEST_F(RecordBinary, VersionIsTheProjects) {
   EXPECT_EQ(o.err, "");
 }
 
+// Each key of a real --stats file has its entry in the help's list of fields, and each key of an
+// object in it is named, quoted, in its parent's entry; no entry is left over.
 TEST_F(RecordBinary, HelpExplainsEveryStatsField) {
-  const Outcome o = Run("--help");
-  for (const char* field : {"--stats FILE",
-                            "--heatmap FILE",
-                            "steps",
-                            "launches",
-                            "escapes",
-                            "moves",
-                            "\"east\"",
-                            "\"north-east\"",
-                            "\"north\"",
-                            "\"north-west\"",
-                            "\"west\"",
-                            "\"south-west\"",
-                            "\"south\"",
-                            "\"south-east\"",
-                            "walk_steps",
-                            "\"mean\"",
-                            "\"max\"",
-                            "\"histogram\"",
-                            "mean_step",
-                            "\"dx\"",
-                            "\"dy\"",
-                            "clock_reads",
-                            "distinct_readings",
-                            "plots",
-                            "plots_drawn"}) {
-    EXPECT_NE(o.out.find(field), std::string::npos) << field;
+  const Outcome help = Run("--help");
+  EXPECT_NE(help.out.find("--stats FILE"), std::string::npos);
+  EXPECT_NE(help.out.find("--heatmap FILE"), std::string::npos);
+  const std::string title = "The --stats fields:\n";
+  const std::size_t at = help.out.find(title);
+  ASSERT_NE(at, std::string::npos);
+  // The entries: a line "  key  text", continued on lines indented further.
+  std::map<std::string, std::string> entries;
+  std::istringstream lines(help.out.substr(at + title.size()));
+  std::string current;
+  for (std::string line; std::getline(lines, line) && line.rfind("  ", 0) == 0;) {
+    if (line[2] != ' ') {
+      current = line.substr(2, line.find(' ', 2) - 2);
+      EXPECT_EQ(entries.count(current), 0u) << current;
+    }
+    entries[current] += line + "\n";
+  }
+
+  const Outcome run = Run("--steps 3000 --stats s.json");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto stats = nlohmann::ordered_json::parse(ReadFile(dir_ / "s.json"));
+  std::set<std::string> explained;
+  for (const auto& [key, value] : stats.items()) {
+    explained.insert(key);
+    ASSERT_EQ(entries.count(key), 1u) << key << " has no entry in the help";
+    if (!value.is_object()) continue;
+    for (const auto& [child, childValue] : value.items()) {
+      EXPECT_NE(entries[key].find('"' + child + '"'), std::string::npos)
+          << key << "'s \"" << child << "\" is not named in its entry";
+      // The histogram's keys are its ranges, described by their form.
+      if (child == "histogram") {
+        ASSERT_FALSE(childValue.empty());
+        EXPECT_NE(entries[key].find("{\"1\": N"), std::string::npos);
+      }
+    }
+  }
+  for (const auto& [key, text] : entries) {
+    EXPECT_EQ(explained.count(key), 1u) << "the help explains " << key << ", not in the file";
   }
 }
 

@@ -77,6 +77,10 @@ TEST(RecordPng, DecodesToTheRasterExactly) {
   }
   EXPECT_EQ(png.palette[6], (display::Rgb{0xAA, 0x55, 0x00}));  // brown
   EXPECT_EQ(png.indices, raster.pixels);
+  // A 4:3 display's pixel is 35 wide for 48 tall: 48 pixels a unit across, 35 down.
+  EXPECT_EQ(png.physUnit, 0);
+  EXPECT_EQ(png.pixelsPerUnitX, 48u);
+  EXPECT_EQ(png.pixelsPerUnitY, 35u);
   std::size_t lit = 0;
   for (std::uint8_t p : raster.pixels) lit += p != 0 ? 1 : 0;
   EXPECT_GT(lit, 1u);  // the seed point and the walker at least
@@ -86,6 +90,7 @@ TEST(RecordPng, DecodesToTheRasterExactly) {
   ASSERT_EQ(scaled.width, 640);
   ASSERT_EQ(scaled.height, 480);
   EXPECT_EQ(scaled.palette, png.palette);
+  EXPECT_EQ(scaled.physUnit, -1);  // square pixels already
   std::vector<int> shown(350, 0);
   for (int row = 0; row < 480; ++row) {
     const int source = (2 * row + 1) * 350 / 960;  // nearest row

@@ -31,6 +31,14 @@ bool Read(std::FILE* file, DecodedPng& out) {
   out.height = static_cast<int>(png_get_image_height(png, info));
   out.colourType = png_get_color_type(png, info);
   out.bitDepth = png_get_bit_depth(png, info);
+  png_uint_32 perUnitX = 0;
+  png_uint_32 perUnitY = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &perUnitX, &perUnitY, &unit) != 0) {
+    out.pixelsPerUnitX = perUnitX;
+    out.pixelsPerUnitY = perUnitY;
+    out.physUnit = unit;
+  }
   png_colorp entries = nullptr;
   int count = 0;
   if (png_get_PLTE(png, info, &entries, &count) != 0) {

@@ -17,6 +17,11 @@ struct DecodedPng {
   int bitDepth = 0;
   std::vector<display::Rgb> palette;
   std::vector<std::uint8_t> indices;  // one byte a pixel, row after row; RGB: three a pixel
+  // The pHYs chunk: pixels a unit across and down, and the unit (0 unknown, 1 the metre); unit -1
+  // when the file has none.
+  std::uint32_t pixelsPerUnitX = 0;
+  std::uint32_t pixelsPerUnitY = 0;
+  int physUnit = -1;
 };
 
 // False with `error` set when the file is not a readable PNG.

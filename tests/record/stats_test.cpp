@@ -14,6 +14,7 @@
 #include "app/record/record.h"
 #include "app/record/scripted_clock.h"
 #include "app/record/viridis.h"
+#include "host/posix/floating_point.h"
 #include "tests/record/png_decode.h"
 #include "tests/record/test_files.h"
 #include "tests/record/trace_model.h"
@@ -186,30 +187,38 @@ TEST(RecordStats, EveryFieldMatchesTheTraceReadIndependently) {
 }
 
 // Without a trace nothing observes the plots and the walk takes its fast path; the counts are the
-// same, on either arithmetic, and so is the heatmap, byte for byte.
-TEST(RecordStats, ARunWithoutATraceCountsTheSame) {
+// same as the traced run's (on the x87 where there is one), and so is the heatmap, byte for byte.
+void ExpectUntracedRunsCountTheSame(extended::ArithmeticKind arithmetic) {
   for (const RunCase& run : kRuns) {
     SCOPED_TRACE(run.name);
     const Outputs traced = RecordRun(run);
     const std::string base = kDir + "/stats-" + run.name;
     const std::string stats = ReadFile(base + ".json");
     const std::string heatmap = ReadFile(base + ".png");
-    for (const auto arithmetic :
-         {extended::ArithmeticKind::kX87, extended::ArithmeticKind::kSoftware}) {
-      Options o;
-      o.steps = run.steps;
-      ASSERT_TRUE(ParseClock(run.clock, o.clockStart));
-      o.readsPerTick = run.readsPerTick;
-      o.tickCs = run.tickCs;
-      o.arithmetic = arithmetic;
-      o.statsPath = base + "-untraced.json";
-      o.heatmapPath = base + "-untraced.png";
-      const RecordResult result = Record(o);
-      ASSERT_EQ(result.exitCode, 0) << result.error;
-      EXPECT_EQ(ReadFile(o.statsPath), stats);
-      EXPECT_TRUE(ReadFile(o.heatmapPath) == heatmap);
-    }
+    Options o;
+    o.steps = run.steps;
+    ASSERT_TRUE(ParseClock(run.clock, o.clockStart));
+    o.readsPerTick = run.readsPerTick;
+    o.tickCs = run.tickCs;
+    o.arithmetic = arithmetic;
+    o.statsPath = base + "-untraced.json";
+    o.heatmapPath = base + "-untraced.png";
+    const RecordResult result = Record(o);
+    ASSERT_EQ(result.exitCode, 0) << result.error;
+    EXPECT_EQ(ReadFile(o.statsPath), stats);
+    EXPECT_TRUE(ReadFile(o.heatmapPath) == heatmap);
   }
+}
+
+TEST(RecordStats, ARunWithoutATraceCountsTheSame) {
+  ExpectUntracedRunsCountTheSame(extended::ArithmeticKind::kSoftware);
+}
+
+TEST(RecordStats, ARunWithoutATraceCountsTheSameOnTheX87) {
+  if (!host::ProcessorHasX87()) {
+    GTEST_SKIP() << "no x87 on this processor: the software run is compared above";
+  }
+  ExpectUntracedRunsCountTheSame(extended::ArithmeticKind::kX87);
 }
 
 TEST(RecordStats, KeysComeInTheDocumentedOrderAndShortRunsAreAsExpected) {

@@ -2,12 +2,18 @@
 // compares them: every plot (its line, world position's bits, colour, pixel and whether it was
 // drawn) folded into a digest, with a checkpoint every 2^20 plots to name where they part; the
 // raster; and the clock's reads. The same runs without watching the plots (the quiet steps) must
-// leave the same raster too. Exits 0 when all agree, 1 otherwise, 2 on bad arguments.
-//   arithmetics_agree STEPS [READS_PER_TICK [TICK_CS]]
+// leave the same raster too. With DIGEST (16 hexadecimal digits), the plots' digest must be it:
+// on a processor without an x87 that is all the software run is compared with, and without
+// DIGEST there the comparison is skipped (exit 77). Exits 0 when all agree, 1 otherwise, 2 on
+// bad arguments.
+//   arithmetics_agree STEPS [READS_PER_TICK [TICK_CS [DIGEST]]]
 #include <bit>
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,11 +86,23 @@ Run RunOn(const morvane::record::RunSettings& settings, bool watched) {
   return run;
 }
 
-bool ParseCount(const char* text, std::uint64_t& value) {
+bool ParseNumber(const char* text, int base, std::uint64_t& value) {
   char* end = nullptr;
-  value = std::strtoull(text, &end, 10);
-  return *text >= '0' && *text <= '9' && *end == '\0';
+  errno = 0;
+  value = std::strtoull(text, &end, base);
+  return std::isxdigit(static_cast<unsigned char>(*text)) != 0 && *end == '\0' && errno == 0;
 }
+
+bool ParseCount(const char* text, std::uint64_t& value) {
+  return *text >= '0' && *text <= '9' && ParseNumber(text, 10, value);
+}
+
+bool ParseDigest(const char* text, std::uint64_t& value) {
+  return std::strlen(text) == 16 && ParseNumber(text, 16, value);
+}
+
+// The exit code that tells CTest a test was skipped.
+constexpr int kSkipped = 77;
 
 }  // namespace
 
@@ -92,18 +110,33 @@ int main(int argc, char** argv) {
   std::uint64_t steps = 0;
   std::uint64_t readsPerTick = 1;
   std::uint64_t tickCs = 1;
-  if (argc < 2 || argc > 4 || !ParseCount(argv[1], steps) ||
+  std::uint64_t expected = 0;
+  if (argc < 2 || argc > 5 || !ParseCount(argv[1], steps) ||
       (argc > 2 && (!ParseCount(argv[2], readsPerTick) || readsPerTick == 0)) ||
-      (argc > 3 && (!ParseCount(argv[3], tickCs) || tickCs >= 8640000))) {
-    std::fputs("usage: arithmetics_agree STEPS [READS_PER_TICK [TICK_CS]]\n", stderr);
+      (argc > 3 && (!ParseCount(argv[3], tickCs) || tickCs >= 8640000)) ||
+      (argc > 4 && !ParseDigest(argv[4], expected))) {
+    std::fputs("usage: arithmetics_agree STEPS [READS_PER_TICK [TICK_CS [DIGEST]]]\n", stderr);
     return 2;
   }
+  const bool haveDigest = argc > 4;
+  // Where the x87 cannot run, asking for it runs the software arithmetic again.
+  const bool haveX87 = morvane::extended::Usable(ArithmeticKind::kX87) == ArithmeticKind::kX87;
+  if (!haveX87 && !haveDigest) {
+    std::puts("no x87 on this processor and no digest given: the comparison is skipped");
+    return kSkipped;
+  }
   morvane::record::RunSettings settings{steps, 12 * 360000, readsPerTick,
-                                        static_cast<std::uint32_t>(tickCs), ArithmeticKind::kX87};
-  const Run x87 = RunOn(settings, true);
-  settings.arithmetic = ArithmeticKind::kSoftware;
+                                        static_cast<std::uint32_t>(tickCs),
+                                        ArithmeticKind::kSoftware};
   const Run software = RunOn(settings, true);
   const Run quiet = RunOn(settings, false);
+  Run x87 = software;
+  if (haveX87) {
+    settings.arithmetic = ArithmeticKind::kX87;
+    x87 = RunOn(settings, true);
+  } else {
+    std::puts("no x87 on this processor: the software run is compared with the digest given");
+  }
 
   bool agree = true;
   auto expect = [&agree](bool holds, const std::string& what) {
@@ -128,9 +161,19 @@ int main(int argc, char** argv) {
   expect(x87.reads == software.reads && software.reads == quiet.reads, "clock reads differ");
   expect(x87.raster == software.raster, "the rasters differ between the arithmetics");
   expect(software.raster == quiet.raster, "the quiet steps' raster differs");
+  if (haveDigest) {
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx",
+                  static_cast<unsigned long long>(software.digest));
+    expect(software.digest == expected,
+           std::string("the plots' digest is ") + digits + ", not " + argv[4]);
+  }
   std::printf("%llu steps, %llu plots, %llu clock reads: %s (digest %016llx)\n",
               static_cast<unsigned long long>(steps), static_cast<unsigned long long>(x87.plots),
-              static_cast<unsigned long long>(x87.reads), agree ? "the same on both" : "DIFFERENT",
+              static_cast<unsigned long long>(x87.reads),
+              !agree    ? "DIFFERENT"
+              : haveX87 ? "the same on both"
+                        : "the software run as expected",
               static_cast<unsigned long long>(x87.digest));
   return agree ? 0 : 1;
 }

@@ -115,18 +115,29 @@ TEST(FastPaths, EscapeSumsNearTheBound) {
 }
 
 // The moves add a unit in binary32. That equals the extended sum rounded once because every launch
-// coordinate is 0 or at least 1e-6 in magnitude and never -0: checked here for every draw.
-TEST(FastPaths, EveryLaunchPointSuitsTheMoves) {
+// coordinate is 0 or at least 1e-6 in magnitude and never -0: checked here for every draw, on the
+// arithmetic the program runs here (both give the same launch points).
+template <typename Arithmetic>
+void ExpectEveryLaunchPointSuitsTheMoves() {
+  const auto radius = Arithmetic::Widen(100.0f);
+  const auto scale = Arithmetic::Widen(6.2832f);
   for (std::uint32_t state = 0; state < (1u << 24); ++state) {
     const float draw = static_cast<float>(state) / 16777216.0f;
-    const float angle = static_cast<float>(static_cast<long double>(draw) * 6.2832f);
-    const float x = static_cast<float>(std::cos(static_cast<long double>(angle)) * 100.0L);
-    const float y = static_cast<float>(std::sin(static_cast<long double>(angle)) * 100.0L);
+    const float angle = Arithmetic::ToFloat(Arithmetic::Widen(draw) * scale);
+    const auto cs = Arithmetic::CosSin(angle);
+    const float x = Arithmetic::ToFloat(cs.cos * radius);
+    const float y = Arithmetic::ToFloat(cs.sin * radius);
     for (float c : {x, y}) {
       ASSERT_FALSE(std::signbit(c) && c == 0.0f) << state;
       ASSERT_TRUE(c == 0.0f || std::fabs(c) >= 1e-6f) << state << " " << c;
     }
   }
+}
+
+TEST(FastPaths, EveryLaunchPointSuitsTheMoves) {
+  extended::WithArithmetic(extended::Usable(ArithmeticKind::kX87), [](auto arithmetic) {
+    ExpectEveryLaunchPointSuitsTheMoves<decltype(arithmetic)>();
+  });
   for (float c : {1e-6f, -1e-6f, 1.1920929e-7f * 10, 99.99999f, -100.0f, 0.0f, 101.5f}) {
     for (int unit : {-1, 0, 1}) {
       const float extended = static_cast<float>(static_cast<long double>(c) + unit);

@@ -104,10 +104,13 @@ class Browser:
     # Keys as a keyboard sends them: KeyboardEvent.code, key and the Windows key code.
     MODIFIERS = {"Alt": 1, "Control": 2, "Meta": 4, "Shift": 8}
 
-    def key(self, code, key, key_code, modifiers=(), down=True, up=True):
+    def key(self, code, key, key_code, modifiers=(), down=True, up=True, text=None):
+        """A key pressed and released; with text, the press also types it (as Enter does)."""
         bits = sum(self.MODIFIERS[m] for m in modifiers)
         base = {"code": code, "key": key, "windowsVirtualKeyCode": key_code, "modifiers": bits}
-        if down:
+        if down and text is not None:
+            self.call("Input.dispatchKeyEvent", {"type": "keyDown", "text": text, **base})
+        elif down:
             self.call("Input.dispatchKeyEvent", {"type": "rawKeyDown", **base})
         if up:
             self.call("Input.dispatchKeyEvent", {"type": "keyUp", **base})
@@ -119,3 +122,21 @@ class Browser:
         self.key(mod_code, modifier, mod_key_code, (modifier,), up=False)
         self.key(code, key, key_code, (modifier,))
         self.key(mod_code, modifier, mod_key_code, (), down=False)
+
+    # Pointers as a mouse and a finger give them, at page coordinates in CSS pixels.
+    def centre(self, selector):
+        """The centre of the first element matching selector, in CSS pixels."""
+        return self.evaluate(
+            f"(() => {{ const r = document.querySelector({json.dumps(selector)})"
+            ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+
+    def click(self, x, y):
+        self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        for kind, buttons in (("mousePressed", 1), ("mouseReleased", 0)):
+            self.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
+                                                   "buttons": buttons, "clickCount": 1})
+
+    def tap(self, x, y):
+        self.call("Input.dispatchTouchEvent",
+                  {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
+        self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})

@@ -57,6 +57,12 @@ TEST(WebPngEncoder, DecodesToThePixelsAndPaletteExactly) {
     const Palette palette = ScreenPalette();
     EXPECT_EQ(decoded.palette, std::vector<display::Rgb>(palette.begin(), palette.end()));
     EXPECT_EQ(decoded.indices, image.pixels);
+    // The screen's size carries the 4:3 display's pixel aspect, which libpng reads back (CRC
+    // included); other sizes none.
+    const bool screen = c.width == 640 && c.height == 350;
+    EXPECT_EQ(decoded.physUnit, screen ? 0 : -1);
+    EXPECT_EQ(decoded.pixelsPerUnitX, screen ? 48u : 0u);
+    EXPECT_EQ(decoded.pixelsPerUnitY, screen ? 35u : 0u);
   }
 }
 

@@ -2,6 +2,10 @@
 // enough for the page to answer.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "host/web/web_pace.h"
 
 namespace morvane::host {
@@ -13,20 +17,39 @@ TEST(WebPace, TitleAsTheWindowsTitle) {
   EXPECT_EQ(PaceTitle(kPacePresets.back()), "Morvane - max");
 }
 
-// At 6,000 points a second a budget is 100 plots, due every 16 2/3 ms from the first.
+// One budget for each picture the page shows, at the rate the page chose: at 6,000 points a second
+// a budget is 500 plots due every 83 1/3 ms at 12 pictures a second, 100 every 16 2/3 ms at 60.
 TEST(WebPace, PacedBudgetsWaitUntilTheyAreDue) {
-  WebPacer pacer;
-  EXPECT_EQ(pacer.FirstBudget(), 100u);
-  double now = 1000.0;
-  EXPECT_EQ(pacer.Spent(now).ms, -1.0);  // the pace starts: a turn of the event loop only
-  for (int batch = 1; batch <= 5; ++batch) {
-    now += 1.0;  // the walk plots its batch in a millisecond
-    const WebPacer::Wait wait = pacer.Spent(now);
-    EXPECT_EQ(wait.budget, 100u);
-    EXPECT_NEAR(wait.ms, 1000.0 + batch * 100 / 6.0 - now, 1e-9);
-    now += wait.ms;
+  struct Case {
+    std::uint64_t pictures;
+    std::uint64_t budget;
+  };
+  for (const Case c : {Case{WebPacer::kSoftwarePicturesPerSecond, 500},
+                       Case{WebPacer::kGpuPicturesPerSecond, 100}}) {
+    SCOPED_TRACE(c.pictures);
+    WebPacer pacer(c.pictures);
+    EXPECT_EQ(pacer.picturesPerSecond(), c.pictures);
+    EXPECT_EQ(pacer.FirstBudget(), c.budget);
+    double now = 1000.0;
+    EXPECT_EQ(pacer.Spent(now).ms, -1.0);  // the pace starts: a turn of the event loop only
+    for (int batch = 1; batch <= 5; ++batch) {
+      now += 1.0;  // the walk plots its batch in a millisecond
+      const WebPacer::Wait wait = pacer.Spent(now);
+      EXPECT_EQ(wait.budget, c.budget);
+      EXPECT_NEAR(wait.ms, 1000.0 + batch * 1000.0 / static_cast<double>(c.pictures) - now, 1e-9);
+      now += wait.ms;
+    }
+    EXPECT_EQ(pacer.plotted(), 6 * c.budget);
   }
-  EXPECT_EQ(pacer.plotted(), 600u);
+}
+
+// A rate the page cannot keep (none, or beyond any display's) is the software rate.
+TEST(WebPace, ARateOutOfRangeIsTheSoftwareRate) {
+  for (const std::uint64_t rate : {std::uint64_t{0}, WebPacer::kMaxPicturesPerSecond + 1}) {
+    EXPECT_EQ(WebPacer(rate).picturesPerSecond(), WebPacer::kSoftwarePicturesPerSecond) << rate;
+  }
+  EXPECT_EQ(WebPacer(1).FirstBudget(), 6000u);
+  EXPECT_EQ(WebPacer().picturesPerSecond(), WebPacer::kSoftwarePicturesPerSecond);
 }
 
 // Far behind (a pause, a hidden tab) the pace starts afresh instead of catching up.
@@ -36,19 +59,29 @@ TEST(WebPace, ALongStallStartsThePaceAfresh) {
   pacer.Spent(0.0);
   const WebPacer::Wait late = pacer.Spent(5000.0);
   EXPECT_LE(late.ms, 0.0);
-  EXPECT_NEAR(pacer.Spent(5001.0).ms, 100 / 6.0 - 1.0, 1e-9);
+  EXPECT_NEAR(pacer.Spent(5001.0).ms, 500 / 6.0 - 1.0, 1e-9);
 }
 
-TEST(WebPace, UnpacedGivesThePageATurnEverySlice) {
+// Unpaced, the page still answers within one 60 Hz frame: the walk plotting its budget in 1 ms
+// batches is suspended at least every 16 2/3 ms, and not after every batch, so that it keeps most
+// of the time.
+TEST(WebPace, UnpacedGivesThePageATurnWithinEveryFrame) {
   WebPacer pacer;
   pacer.Select(kPacePresets.size() - 1);
   EXPECT_EQ(PaceTitle(pacer.preset()), "Morvane - max");
   EXPECT_EQ(pacer.FirstBudget(), 65536u);
-  int turns = 0;
-  for (double now = 0.0; now <= 80.0; now += 1.0) {  // turns at 8, 16, ..., 80 ms
-    if (pacer.Spent(now).ms != 0.0) ++turns;
+  constexpr double kFrameMs = 1000.0 / 60.0;
+  std::vector<double> turns = {0.0};
+  for (double now = 0.0; now <= 1000.0; now += 1.0) {
+    const WebPacer::Wait wait = pacer.Spent(now);
+    EXPECT_LE(wait.ms, 0.0) << "unpaced, the walk never waits for its points";
+    if (wait.ms != 0.0) turns.push_back(now);
   }
-  EXPECT_EQ(turns, static_cast<int>(80.0 / WebPacer::kSliceMs));
+  for (std::size_t i = 1; i < turns.size(); ++i) {
+    EXPECT_LE(turns[i] - turns[i - 1], kFrameMs) << "a turn at " << turns[i] << " ms";
+    EXPECT_GE(turns[i] - turns[i - 1], 2.0) << "a turn at " << turns[i] << " ms";
+  }
+  EXPECT_GE(turns.back(), 1000.0 - kFrameMs);
 }
 
 TEST(WebPace, StepsAndSelectionStayWithinThePresets) {

@@ -1,5 +1,7 @@
+#include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -173,13 +175,125 @@ TEST(KeyTranslation, LaptopAlternativesSendTheKeysCodesAndSilentReleases) {
   EXPECT_EQ(Codes(t.Translate(kAlternativePause, false, KMOD_NONE)), Bytes{0xC4});
 }
 
-TEST(KeyTranslation, ScancodesReadTheUsageTable) {
-  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    EXPECT_EQ(Set1KeyFor(static_cast<SDL_Scancode>(sc)),
-              Set1KeyForUsage(static_cast<std::uint16_t>(sc)))
-        << "scancode " << sc;
+// Every key of the PC keyboard by SDL's name for it, its codes written out as the keyboard's rows
+// give them, and nothing for any other scancode (Pause: a sequence of its own).
+TEST(KeyTranslation, EveryScancodeSendsThePcKeysCode) {
+  struct Run {
+    std::uint8_t first;  // the codes of `keys` follow each other from here
+    bool extended;
+    std::vector<SDL_Scancode> keys;
+  };
+  const Run runs[] = {
+      {0x01, false, {SDL_SCANCODE_ESCAPE}},
+      {0x02,
+       false,
+       {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4, SDL_SCANCODE_5,
+        SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_9, SDL_SCANCODE_0,
+        SDL_SCANCODE_MINUS, SDL_SCANCODE_EQUALS, SDL_SCANCODE_BACKSPACE}},
+      {0x0F,
+       false,
+       {SDL_SCANCODE_TAB,
+        SDL_SCANCODE_Q,
+        SDL_SCANCODE_W,
+        SDL_SCANCODE_E,
+        SDL_SCANCODE_R,
+        SDL_SCANCODE_T,
+        SDL_SCANCODE_Y,
+        SDL_SCANCODE_U,
+        SDL_SCANCODE_I,
+        SDL_SCANCODE_O,
+        SDL_SCANCODE_P,
+        SDL_SCANCODE_LEFTBRACKET,
+        SDL_SCANCODE_RIGHTBRACKET,
+        SDL_SCANCODE_RETURN,
+        SDL_SCANCODE_LCTRL,
+        SDL_SCANCODE_A,
+        SDL_SCANCODE_S,
+        SDL_SCANCODE_D,
+        SDL_SCANCODE_F,
+        SDL_SCANCODE_G,
+        SDL_SCANCODE_H,
+        SDL_SCANCODE_J,
+        SDL_SCANCODE_K,
+        SDL_SCANCODE_L,
+        SDL_SCANCODE_SEMICOLON,
+        SDL_SCANCODE_APOSTROPHE,
+        SDL_SCANCODE_GRAVE,
+        SDL_SCANCODE_LSHIFT,
+        SDL_SCANCODE_BACKSLASH,
+        SDL_SCANCODE_Z,
+        SDL_SCANCODE_X,
+        SDL_SCANCODE_C,
+        SDL_SCANCODE_V,
+        SDL_SCANCODE_B,
+        SDL_SCANCODE_N,
+        SDL_SCANCODE_M,
+        SDL_SCANCODE_COMMA,
+        SDL_SCANCODE_PERIOD,
+        SDL_SCANCODE_SLASH,
+        SDL_SCANCODE_RSHIFT,
+        SDL_SCANCODE_KP_MULTIPLY,
+        SDL_SCANCODE_LALT,
+        SDL_SCANCODE_SPACE,
+        SDL_SCANCODE_CAPSLOCK,
+        SDL_SCANCODE_F1,
+        SDL_SCANCODE_F2,
+        SDL_SCANCODE_F3,
+        SDL_SCANCODE_F4,
+        SDL_SCANCODE_F5,
+        SDL_SCANCODE_F6,
+        SDL_SCANCODE_F7,
+        SDL_SCANCODE_F8,
+        SDL_SCANCODE_F9,
+        SDL_SCANCODE_F10,
+        SDL_SCANCODE_NUMLOCKCLEAR,
+        SDL_SCANCODE_SCROLLLOCK,
+        SDL_SCANCODE_KP_7,
+        SDL_SCANCODE_KP_8,
+        SDL_SCANCODE_KP_9,
+        SDL_SCANCODE_KP_MINUS,
+        SDL_SCANCODE_KP_4,
+        SDL_SCANCODE_KP_5,
+        SDL_SCANCODE_KP_6,
+        SDL_SCANCODE_KP_PLUS,
+        SDL_SCANCODE_KP_1,
+        SDL_SCANCODE_KP_2,
+        SDL_SCANCODE_KP_3,
+        SDL_SCANCODE_KP_0,
+        SDL_SCANCODE_KP_PERIOD,
+        SDL_SCANCODE_SYSREQ}},
+      {0x2B, false, {SDL_SCANCODE_NONUSHASH}},  // where the US layout has backslash
+      {0x56, false, {SDL_SCANCODE_NONUSBACKSLASH, SDL_SCANCODE_F11, SDL_SCANCODE_F12}},
+      {0x1C, true, {SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_RCTRL}},
+      {0x35, true, {SDL_SCANCODE_KP_DIVIDE}},
+      {0x37, true, {SDL_SCANCODE_PRINTSCREEN, SDL_SCANCODE_RALT}},
+      {0x47, true, {SDL_SCANCODE_HOME, SDL_SCANCODE_UP, SDL_SCANCODE_PAGEUP}},
+      {0x4B, true, {SDL_SCANCODE_LEFT}},
+      {0x4D, true, {SDL_SCANCODE_RIGHT}},
+      {0x4F,
+       true,
+       {SDL_SCANCODE_END, SDL_SCANCODE_DOWN, SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_INSERT,
+        SDL_SCANCODE_DELETE}},
+      {0x5B, true, {SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI, SDL_SCANCODE_APPLICATION}},
+  };
+  std::vector<Set1Key> expected(SDL_NUM_SCANCODES);
+  std::size_t keys = 0;
+  for (const Run& run : runs) {
+    auto code = run.first;
+    for (const SDL_Scancode key : run.keys) {
+      ASSERT_EQ(expected[key], Set1Key{}) << "scancode " << key << " listed twice";
+      expected[key] = Set1Key{code++, run.extended};
+      ++keys;
+    }
   }
-  EXPECT_EQ(Set1KeyFor(SDL_SCANCODE_PAUSE).code, 0);  // sent only as a sequence
+  EXPECT_EQ(keys, 106u);
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    const Set1Key key = Set1KeyFor(static_cast<SDL_Scancode>(sc));
+    const Set1Key& want = expected[static_cast<std::size_t>(sc)];
+    EXPECT_TRUE(key == want) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sc)) << " (" << sc
+                             << "): " << std::hex << int{key.code} << " extended " << key.extended
+                             << ", not " << int{want.code} << " extended " << want.extended;
+  }
 }
 
 }  // namespace

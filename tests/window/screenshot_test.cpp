@@ -146,6 +146,11 @@ void ExpectFile(const fs::path& path, const IndexedImage& expected) {
   EXPECT_EQ(png.width, expected.width);
   EXPECT_EQ(png.height, expected.height);
   EXPECT_EQ(png.indices, expected.pixels) << path;
+  // The screen's own 640 x 350 carries the 4:3 display's pixel aspect; 640 x 480 is square.
+  const bool screen = expected.height == 350;
+  EXPECT_EQ(png.physUnit, screen ? 0 : -1) << path;
+  EXPECT_EQ(png.pixelsPerUnitX, screen ? 48u : 0u) << path;
+  EXPECT_EQ(png.pixelsPerUnitY, screen ? 35u : 0u) << path;
   ASSERT_EQ(png.palette.size(), 16u);
   const Palette palette = ScreenPalette();
   for (std::size_t i = 0; i < 16; ++i) {
