@@ -233,7 +233,7 @@ class Surface {
 
   void set_observer(PlotObserver* observer) { observer_ = observer; }
   void set_plot_budget(std::uint64_t plots) { plotBudget_ = plots; }
-  // Plots left until the screen's PlotBudgetSpent is called.
+  // The plots left until the screen is next asked (while no run of direct plots is under way).
   std::uint64_t plot_budget() const { return plotBudget_; }
 
   static std::int16_t Add16(std::int16_t a, std::int16_t b) {

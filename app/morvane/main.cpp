@@ -1,10 +1,18 @@
 // morvane: the walk in a desktop window.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "app/record/options.h"
+#include "app/record/replay_clock.h"
+#include "app/record/run_input.h"
+#include "app/record/scripted_clock.h"
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
+#include "host/clock/run_file.h"
 #include "host/posix/posix_host.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/sdl_window.h"
@@ -17,11 +25,14 @@ namespace {
 constexpr int kUsageExit = 2;
 
 constexpr const char* kHelp =
-    "Usage: morvane [--help | --version]\n"
+    "Usage: morvane [--run FILE | --help | --version]\n"
     "\n"
     "Shows the random walk in a window. Walkers leave a circle of radius 100 around a white\n"
     "seed point, step in eight directions with a yellow head and a fading trail, and are wiped\n"
     "out when they leave the circle.\n"
+    "\n"
+    "  --run FILE   replay a run: a screenshot, or a run file; the walk draws it again at the\n"
+    "               pace chosen, holds at its picture, and goes on past it after a key\n"
     "\n"
     "Keys in the window, the program's:\n"
     "  Ctrl+Pause or Ctrl+Scroll Lock   break: end the run (Ctrl+F9 on keyboards without them)\n"
@@ -34,13 +45,15 @@ constexpr const char* kHelp =
     "Closing the window is a break.\n"
     "\n"
     "A screenshot is two files: NAME.png, the 640 x 350 screen in its 16 colours, and\n"
-    "NAME-4x3.png, the picture as the 4:3 display shows it (640 x 480). NAME is\n"
+    "NAME-4x3.png, the picture as the 4:3 display shows it (640 x 480), each carrying the\n"
+    "run that drew it (morvane --run NAME.png, or morvane-record --run NAME.png). NAME is\n"
     "morvane-YEAR-MM-DD-HH-MM-SS, with -2, -3, ... added when taken. They go to\n"
     "XDG_PICTURES_DIR (user-dirs.dirs), or the current directory; the title says where.\n"
     "\n"
     "Environment:\n"
     "  MORVANE_PACE_REPORT=1   at each pace change and at the end, write the time and the\n"
     "                          points plotted so far to standard error\n"
+    "  MORVANE_CLOCK_START=HH:MM:SS.CC   the time of day starts there and runs on\n"
     "  MORVANE_PRESENT=WAY     renderer: always draw through SDL's renderer; software: always\n"
     "                          scale in software and send only what changed (the way chosen\n"
     "                          when the renderer is a software one)\n"
@@ -51,22 +64,49 @@ constexpr const char* kHelp =
     "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
     "connection was lost; 128 + N after SIGTERM, SIGHUP or SIGQUIT (signal N).\n";
 
-int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface) {
+template <typename ClockType>
+int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface, ClockType& clock) {
   using namespace morvane;
   host::PosixHost console;
   console.set_window(&window);
   frame::Frame frame(console, surface);
   random::Generator generator;
-  host::SystemRealTime realTime;
-  host::LiveClock clock(realTime);
   walk::ProgramVariables variables;
-  walk::BasicMachine<host::LiveClock> machine{surface, generator, clock, frame, variables};
+  walk::BasicMachine<ClockType> machine{surface, generator, clock, frame, variables};
   return walk::RunOnFrame(frame, machine);
+}
+
+// A live run, or a replay held at `holdAt` plots.
+template <typename ClockType>
+int Show(ClockType& clock, std::optional<std::uint64_t> holdAt = std::nullopt) {
+  morvane::host::KeepTerminalForDisplayLoss();
+  morvane::host::SdlWindow window;
+  window.set_run(
+      [&clock](std::uint64_t plots) {
+        return morvane::host::FormatRun(
+            morvane::host::RunFromClock(clock.log(), clock.reads(), plots));
+      },
+      holdAt.has_value());
+  if (holdAt) window.HoldAt(*holdAt);
+  morvane::display::Surface surface(window);
+  return window.Run(surface, [&] { return Walk(window, surface, clock); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace morvane;
+  if (argc == 3 && std::strcmp(argv[1], "--run") == 0) {
+    host::RunRecord run;
+    std::string error;
+    if (!record::LoadRun(argv[2], run, error)) {
+      std::fprintf(stderr, "morvane: %s\n", error.c_str());
+      return kUsageExit;
+    }
+    const record::Replay replay = record::ReplayOf(run);
+    record::ReplayClock clock(replay);
+    return Show(clock, run.plots);
+  }
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(kHelp, stdout);
@@ -76,12 +116,27 @@ int main(int argc, char** argv) {
       std::printf("morvane %s\n", MORVANE_VERSION);
       return 0;
     }
-    std::fprintf(stderr, "morvane: unknown argument '%s'; it takes none (see morvane --help)\n",
-                 argv[1]);
+    if (std::strcmp(argv[1], "--run") == 0) {
+      std::fprintf(stderr, "morvane: --run: needs one file name (see morvane --help)\n");
+      return kUsageExit;
+    }
+    std::fprintf(stderr, "morvane: unknown argument '%s' (see morvane --help)\n",
+                 record::Shown(argv[1]).c_str());
     return kUsageExit;
   }
-  morvane::host::KeepTerminalForDisplayLoss();
-  morvane::host::SdlWindow window;
-  morvane::display::Surface surface(window);
-  return window.Run(surface, [&] { return Walk(window, surface); });
+  host::SystemRealTime realTime;
+  const char* start = std::getenv("MORVANE_CLOCK_START");
+  if (start != nullptr && start[0] != '\0') {
+    std::uint32_t hundredths = 0;
+    if (!record::ParseClock(start, hundredths)) {
+      std::fprintf(stderr, "morvane: MORVANE_CLOCK_START: '%s' is not a time HH:MM:SS.CC\n",
+                   record::Shown(start).c_str());
+      return kUsageExit;
+    }
+    host::ShiftedRealTime shifted(realTime, hundredths);
+    host::LiveClock clock(shifted);
+    return Show(clock);
+  }
+  host::LiveClock clock(realTime);
+  return Show(clock);
 }

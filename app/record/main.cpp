@@ -4,6 +4,7 @@
 
 #include "app/record/options.h"
 #include "app/record/record.h"
+#include "app/record/run_input.h"
 
 int main(int argc, char** argv) {
   using namespace morvane::record;
@@ -22,7 +23,16 @@ int main(int argc, char** argv) {
     std::printf("morvane-record %s\n", MORVANE_VERSION);
     return std::fflush(stdout) == 0 ? kExitDone : kExitCannotWrite;
   }
-  const RecordResult result = Record(parsed.options);
+  morvane::host::RunRecord run;
+  if (!parsed.options.runPath.empty()) {
+    std::string error;
+    if (!LoadRun(parsed.options.runPath, run, error)) {
+      std::fprintf(stderr, "morvane-record: %s\n", error.c_str());
+      return kExitBadArguments;
+    }
+  }
+  const RecordResult result =
+      Record(parsed.options, parsed.options.runPath.empty() ? nullptr : &run);
   std::fwrite(result.console.data(), 1, result.console.size(), stdout);
   if (std::fflush(stdout) != 0 && result.exitCode == kExitDone) {
     std::fprintf(stderr, "morvane-record: cannot write standard output\n");

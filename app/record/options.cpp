@@ -12,8 +12,8 @@ namespace {
 
 using namespace std::string_literals;
 
-// An argument as a message shows it: control characters as \xNN, so that a message stays one line
-// and sends nothing to the terminal.
+}  // namespace
+
 std::string Shown(std::string_view text) {
   constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
@@ -29,6 +29,8 @@ std::string Shown(std::string_view text) {
   }
   return shown;
 }
+
+namespace {
 
 // Digits only: no sign, no blanks, no base prefix.
 bool ParseCount(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& out) {
@@ -185,7 +187,7 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
     static const std::set<std::string> kFlags = {
         "--steps", "--clock",   "--reads-per-tick", "--tick-cs",  "--trace",
         "--png",   "--gif",     "--frame-every",    "--frame-ms", "--scale",
-        "--stats", "--heatmap", "--arithmetic"};
+        "--stats", "--heatmap", "--arithmetic",     "--run"};
     if (kFlags.count(flag) == 0 && kVideoFlags.count(flag) == 0) {
       if (flag.rfind("-", 0) == 0) return fail("unknown flag '" + Shown(flag) + "' (see --help)");
       return fail("unexpected argument '" + Shown(flag) + "' (see --help)");
@@ -238,6 +240,9 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
     } else if (flag == "--scale") {
       if (value != "4:3") return fail(flag + ": '" + Shown(value) + "' is not 4:3");
       o.scale4x3 = true;
+    } else if (flag == "--run") {
+      if (value.empty()) return fail(flag + ": needs a file name");
+      o.runPath = value;
     } else {
       if (value.empty() || value.rfind("--", 0) == 0) return fail(flag + ": needs a file name");
       (flag == "--trace"   ? o.tracePath
@@ -255,6 +260,12 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
   if (o.gifPath.empty() && seen.count("--frame-ms") != 0)
     return fail("--frame-ms: needs --gif FILE");
   if (o.scale4x3 && o.pngPath.empty()) return fail("--scale: needs --png FILE");
+  o.stepsGiven = seen.count("--steps") != 0;
+  // A replayed run's log gives every reading.
+  for (const char* script : {"--clock", "--reads-per-tick", "--tick-cs"}) {
+    if (!o.runPath.empty() && seen.count(script) != 0)
+      return fail(std::string(script) + ": not with --run, whose log gives the readings");
+  }
   if (std::string error = CheckVideoFlags(seen, o); !error.empty()) return fail(std::move(error));
 
   // Two outputs to one file would leave only the last.
@@ -292,6 +303,10 @@ and writes what happened.
                        screen, each pixel coloured by the steps after which the head stood on it
                        (line 183's walker, drawn), log scale through viridis, black for none;
                        below, the scale with its counts
+  --run FILE           replay a live run: a run file, or a screenshot that carries one; the
+                       clock replays its log, and the run stops after the plots its picture
+                       held (with --steps N: after N steps, the clock going on past the log);
+                       with --video, the video ends with that picture
   --arithmetic A       software (the software extended number) or x87 (the processor's
                        coprocessor, the default where there is one); both give the same run
   --video FILE         a video of the run as the window shows it at --pace: frame k is the
@@ -306,6 +321,7 @@ and writes what happened.
                        .mp4 and .webm need an even width and height
   --plots N            end the run right after its Nth plot (counted from the seed point), in
                        the middle of a step if there, without the break key's *Break*
+                       (with --run, the replay ends there if that comes before its picture)
   --help               this text
   --version            the version
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "extended/arithmetic.h"
 #include "random/clock.h"
@@ -48,6 +49,9 @@ struct Options {
   extended::ArithmeticKind arithmetic = extended::ArithmeticKind::kX87;
   bool help = false;
   bool version = false;
+  // --run: the run file or screenshot whose run is replayed; --steps given or not.
+  std::string runPath;
+  bool stepsGiven = false;
 
   // --video: frame k is the raster after the points that the window's pace has due at k / fps s.
   std::string videoPath;
@@ -71,6 +75,10 @@ ParseResult ParseArguments(int argc, const char* const* argv);
 
 // "HH:MM:SS.CC" to hundredths since midnight; false when malformed or out of range.
 bool ParseClock(const std::string& text, std::uint32_t& hundredths);
+
+// An argument as a message shows it: control characters as \xNN, so that a message stays one line
+// and sends nothing to the terminal.
+std::string Shown(std::string_view text);
 
 // FILE with "-4x3" before its extension.
 std::string ScaledPath(const std::string& path);

@@ -21,6 +21,8 @@
 namespace morvane::record {
 namespace {
 
+constexpr std::uint64_t kUnlimitedPlots = display::Screen::kUnlimitedPlots;
+
 // What wants to be called after a number of plots: the GIF's frames, the video's pace, the end at
 // a plot count.
 class PlotTaker {
@@ -72,13 +74,69 @@ class BudgetScreen : public OffScreen {
   std::uint64_t spent_ = 0;
 };
 
+// In a replay, the stop after the picture's plots: the raster is kept as it is then and the break
+// key pressed; at the plot after, the tally (if any) and the clock's reads are kept as they are
+// before that plot's statement is noted. Added before the frames' takers, which show nothing past
+// the stop.
+class ReplayStop : public PlotTaker {
+ public:
+  ReplayStop(std::uint64_t plots, RecordClock& clock, display::Surface& surface,
+             const RunTally* tally)
+      : stopAt_(plots), clock_(clock), surface_(surface), tally_(tally) {}
+  std::uint64_t First() override {
+    if (stopAt_ != 0) return stopAt_;
+    picture_ = host::RasterImage(surface_.raster());
+    atStop_ = true;
+    return 1;
+  }
+  std::uint64_t Spent() override {
+    if (!atStop_) {
+      picture_ = host::RasterImage(surface_.raster());
+      clock_.Break();
+      atStop_ = true;
+      return 1;
+    }
+    if (tally_ != nullptr) tallyAtStop_.emplace(*tally_);
+    readsAtStop_ = clock_.reads();
+    if (stopAt_ == 0) clock_.Break();
+    passed_ = true;
+    return kUnlimitedPlots;
+  }
+
+  std::uint64_t stopAt() const { return stopAt_; }
+  // Plots beyond the stop have been made.
+  bool passed() const { return passed_; }
+  // The raster as it was at the stop, if the run reached it.
+  const std::optional<host::IndexedImage>& picture() const { return picture_; }
+  // The tally and the reads at the stop, when plots followed it.
+  const std::optional<RunTally>& tallyAtStop() const { return tallyAtStop_; }
+  std::optional<std::uint64_t> readsAtStop() const { return readsAtStop_; }
+
+ private:
+  std::uint64_t stopAt_;
+  RecordClock& clock_;
+  display::Surface& surface_;
+  const RunTally* tally_;
+  bool atStop_ = false;
+  bool passed_ = false;
+  std::optional<host::IndexedImage> picture_;
+  std::optional<RunTally> tallyAtStop_;
+  std::optional<std::uint64_t> readsAtStop_;
+};
+
+bool Passed(const ReplayStop* stop) {
+  return stop != nullptr && stop->passed();
+}
+
 // A GIF frame every N plots.
 class GifFrames : public PlotTaker {
  public:
-  GifFrames(FrameSampler& sampler, RecordClock& clock, std::uint64_t plotsPerFrame)
-      : sampler_(sampler), clock_(clock), plotsPerFrame_(plotsPerFrame) {}
+  GifFrames(FrameSampler& sampler, RecordClock& clock, std::uint64_t plotsPerFrame,
+            const ReplayStop* stop)
+      : sampler_(sampler), clock_(clock), plotsPerFrame_(plotsPerFrame), stop_(stop) {}
   std::uint64_t First() override { return plotsPerFrame_; }
   std::uint64_t Spent() override {
+    if (Passed(stop_)) return kUnlimitedPlots;
     if (!sampler_.Sample()) clock_.EndSoon();
     return plotsPerFrame_;
   }
@@ -87,6 +145,7 @@ class GifFrames : public PlotTaker {
   FrameSampler& sampler_;
   RecordClock& clock_;
   std::uint64_t plotsPerFrame_;
+  const ReplayStop* stop_;
 };
 
 // The end of the run right after the Nth plot.
@@ -104,9 +163,11 @@ class PlotLimit : public PlotTaker {
 // The video's frames as the window's pace has them due.
 class VideoTaker : public PlotTaker {
  public:
-  VideoTaker(VideoFrames& frames, RecordClock& clock) : frames_(frames), clock_(clock) {}
+  VideoTaker(VideoFrames& frames, RecordClock& clock, const ReplayStop* stop)
+      : frames_(frames), clock_(clock), stop_(stop) {}
   std::uint64_t First() override { return frames_.FirstBudget(); }
   std::uint64_t Spent() override {
+    if (Passed(stop_)) return kUnlimitedPlots;
     std::uint64_t budget = 0;
     if (!frames_.Spent(budget)) clock_.EndSoon();  // the file is lost
     return budget;
@@ -115,6 +176,7 @@ class VideoTaker : public PlotTaker {
  private:
   VideoFrames& frames_;
   RecordClock& clock_;
+  const ReplayStop* stop_;
 };
 
 host::VideoSettings VideoSettingsFor(const Options& options) {
@@ -134,11 +196,13 @@ host::VideoSettings VideoSettingsFor(const Options& options) {
 // Every plot goes to the trace and to the GIF's record of touched pixels.
 class RunObserver : public display::PlotObserver {
  public:
+  // Plots after the `stopAt`th are not the picture's.
   RunObserver(const frame::StatementChecker& checker, RecordClock& clock, TraceWriter* trace,
-              FrameSampler* sampler)
-      : checker_(checker), clock_(clock), trace_(trace), sampler_(sampler) {}
+              FrameSampler* sampler, std::uint64_t stopAt)
+      : checker_(checker), clock_(clock), trace_(trace), sampler_(sampler), stopAt_(stopAt) {}
 
   void Plotted(const display::PlotRecord& record) override {
+    if (plots_ >= stopAt_) return;
     ++plots_;
     if (trace_ != nullptr) {
       trace_->Add(checker_.line(), record);
@@ -154,6 +218,7 @@ class RunObserver : public display::PlotObserver {
   RecordClock& clock_;
   TraceWriter* trace_;
   FrameSampler* sampler_;
+  std::uint64_t stopAt_;
   std::uint64_t plots_ = 0;
 };
 
@@ -215,7 +280,7 @@ bool WriteHeatmap(host::OutputFile& out, const HeadCounts& heads, std::string& e
 
 }  // namespace
 
-RecordResult Record(const Options& options) {
+RecordResult Record(const Options& options, const host::RunRecord* replayed) {
   RecordResult result;
   Outputs outputs;
   std::string& error = result.error;
@@ -240,10 +305,26 @@ RecordResult Record(const Options& options) {
     return result;
   }
 
-  const RunSettings settings{options.steps, options.clockStart, options.readsPerTick,
-                             options.tickCs, options.arithmetic};
+  std::optional<Replay> replay;
+  if (replayed != nullptr) replay.emplace(ReplayOf(*replayed));
+  RunSettings settings{options.steps,  options.clockStart, options.readsPerTick,
+                       options.tickCs, options.arithmetic, replay ? &*replay : nullptr};
+  // A replay without --steps runs until its picture's plots are made.
+  const bool stopAtPlots = replayed != nullptr && !options.stepsGiven;
+  if (stopAtPlots) settings.steps = ~std::uint64_t{0};
   BudgetScreen screen;
   WalkRun run(settings, screen);
+  std::optional<RunTally> tally;
+  if (statsFile != nullptr || heatmapFile != nullptr) {
+    tally.emplace(heatmapFile != nullptr);
+    run.clock().set_tally(&*tally);
+  }
+  std::optional<ReplayStop> stop;
+  if (stopAtPlots) {
+    stop.emplace(replayed->plots, run.clock(), run.surface(), tally ? &*tally : nullptr);
+    screen.Add(*stop);  // first: the frames' takers after it see whether the stop is passed
+  }
+  const ReplayStop* stopped = stop ? &*stop : nullptr;
 
   std::optional<TraceWriter> trace;
   if (traceFile != nullptr) trace.emplace(*traceFile);
@@ -260,7 +341,7 @@ RecordResult Record(const Options& options) {
   }
   std::optional<GifFrames> gifFrames;
   if (sampler) {
-    gifFrames.emplace(*sampler, run.clock(), options.frameEvery);
+    gifFrames.emplace(*sampler, run.clock(), options.frameEvery, stopped);
     screen.Add(*gifFrames);
   }
 #if MORVANE_VIDEO
@@ -274,7 +355,7 @@ RecordResult Record(const Options& options) {
       result.exitCode = kExitCannotWrite;
       return result;
     }
-    videoTaker.emplace(*video, run.clock());
+    videoTaker.emplace(*video, run.clock(), stopped);
     screen.Add(*videoTaker);
   }
 #endif
@@ -284,18 +365,26 @@ RecordResult Record(const Options& options) {
     screen.Add(*plotLimit);  // last: it ends the run
   }
   run.surface().set_plot_budget(screen.Start());
-  std::optional<RunTally> tally;
-  if (statsFile != nullptr || heatmapFile != nullptr) {
-    tally.emplace(heatmapFile != nullptr);
-    run.clock().set_tally(&*tally);
-  }
   RunObserver observer(run.checker(), run.clock(), trace ? &*trace : nullptr,
-                       sampler ? &*sampler : nullptr);
+                       sampler ? &*sampler : nullptr, stop ? stop->stopAt() : kUnlimitedPlots);
   if (trace || sampler) run.surface().set_observer(&observer);
 
   result.exitCode = run.Run();
   result.console = run.host().console();
   run.surface().set_observer(nullptr);
+  // The picture is the raster at the stop; the counts are those of the statements made by then.
+  if (stop && stop->picture()) {
+    const host::IndexedImage& picture = *stop->picture();
+    for (int row = 0; row < picture.height; ++row) {
+      for (int column = 0; column < picture.width; ++column)
+        run.surface().raster().Set(column, row, display::ColourIndex{picture.at(column, row)});
+    }
+  }
+  const RunTally* counted = stop && stop->tallyAtStop() ? &*stop->tallyAtStop()
+                            : tally                     ? &*tally
+                                                        : nullptr;
+  const std::uint64_t reads =
+      stop && stop->readsAtStop() ? *stop->readsAtStop() : run.clock().reads();
 
   bool written = true;
   if (trace) written = trace->Flush();
@@ -310,21 +399,23 @@ RecordResult Record(const Options& options) {
   }
 #if MORVANE_VIDEO
   if (video) {
-    if (!video->End(screen.Plots(run.surface().plot_budget()))) {
+    std::uint64_t plots = screen.Plots(run.surface().plot_budget());
+    if (stop) plots = std::min(plots, stop->stopAt());
+    if (!video->End(plots)) {
       written = false;
       if (error.empty()) error = video->error();
     }
   }
 #endif
   if (statsFile != nullptr) {
-    const ClockCounts clock{
-        run.clock().reads(),
-        DistinctReadings(options.readsPerTick, options.tickCs, run.clock().reads())};
-    const std::string json = StatsJson(*tally, clock);
+    const ClockCounts clock{reads,
+                            replay ? DistinctReadings(*replay, reads)
+                                   : DistinctReadings(options.readsPerTick, options.tickCs, reads)};
+    const std::string json = StatsJson(*counted, clock);
     written = WriteBytes(*statsFile, json.data(), json.size(), error) && written;
   }
   if (heatmapFile != nullptr)
-    written = WriteHeatmap(*heatmapFile, tally->heads(), error) && written;
+    written = WriteHeatmap(*heatmapFile, counted->heads(), error) && written;
   if (pngFile != nullptr) {
     const host::IndexedImage raster = host::RasterImage(run.surface().raster());
     written = WritePng(*pngFile, raster, error) && written;

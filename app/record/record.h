@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/record/options.h"
+#include "host/clock/run_file.h"
 
 namespace morvane::record {
 
@@ -18,6 +19,8 @@ struct RecordResult {
   std::string error;    // one line naming the file that could not be written
 };
 
-RecordResult Record(const Options& options);
+// With `replayed`, the clock replays that run, and without --steps the run stops after the plots
+// its picture held.
+RecordResult Record(const Options& options, const host::RunRecord* replayed = nullptr);
 
 }  // namespace morvane::record

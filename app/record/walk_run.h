@@ -23,6 +23,8 @@ struct RunSettings {
   std::uint64_t readsPerTick = 1;
   std::uint32_t tickCs = 1;
   extended::ArithmeticKind arithmetic = extended::ArithmeticKind::kX87;
+  // A live run's readings instead of the script above; it outlives the run.
+  const Replay* replay = nullptr;
 };
 
 // Thrown by a screen's PlotBudgetSpent to end the run right after that plot.
@@ -40,7 +42,9 @@ class OffScreen : public display::Screen {
 class RecordClock final : public random::Clock {
  public:
   RecordClock(const RunSettings& settings, const frame::StatementChecker& checker, RecordHost& host)
-      : script_(settings.clockStart, settings.readsPerTick, settings.tickCs),
+      : script_(settings.replay != nullptr
+                    ? ScriptedClock(*settings.replay)
+                    : ScriptedClock(settings.clockStart, settings.readsPerTick, settings.tickCs)),
         checker_(checker),
         host_(host),
         steps_(settings.steps) {}
@@ -64,6 +68,8 @@ class RecordClock final : public random::Clock {
 
   // Ends the run when the next step begins.
   void EndSoon() { steps_ = stepsBegun_; }
+  // Ends the run at the next statement check, as the break key does.
+  void Break() { host_.PressBreak(); }
   // Every read of the run, launches included.
   std::uint64_t reads() const { return reads_; }
 

@@ -43,6 +43,7 @@
   const status = $("status");
   const notice = $("notice");
   const paceSelect = $("pace");
+  const shareLink = $("share-link");
   const context = canvas.getContext("2d", { alpha: false });
   const scaled = document.createElement("canvas");
   const scaledContext = scaled.getContext("2d");
@@ -71,6 +72,9 @@
   // picture may have changed. The walk's own slices are the clock: no animation frames are
   // requested while it runs.
   function changed(now) {
+    if (now && M !== null && M._morvane_holding() !== 0) {
+      status.textContent = "The replayed run's picture. Any key goes on.";
+    }
     const time = performance.now();
     if (!now && time - page.lastDraw < page.frameMs - 2) return;
     page.lastDraw = time;
@@ -393,7 +397,10 @@
     const at = M._morvane_png(fourByThree ? 1 : 0);
     const size = M._morvane_png_size();
     if (at === 0 || size === 0) return false;
-    const blob = new Blob([M.HEAPU8.slice(at, at + size)], { type: "image/png" });
+    return downloadBlob(name, new Blob([M.HEAPU8.slice(at, at + size)], { type: "image/png" }));
+  }
+
+  function downloadBlob(name, blob) {
     const link = document.createElement("a");
     link.href = URL.createObjectURL(blob);
     link.download = name;
@@ -412,6 +419,101 @@
     status.dataset.kind = "saved";
   }
 
+  // ---- Sharing and replaying a run ----
+
+  // A run in a link: its run file deflated, in URL-safe base64, after "#run=". Longer links than
+  // this are cut short by many mail and chat programs: the run file is offered instead.
+  const RUN_PREFIX = "#run=";
+  const MOST_LINK = 32000;
+  const DROPPED = "morvane-dropped-run";
+
+  async function streamed(bytes, stream) {
+    const response = new Response(new Blob([bytes]).stream().pipeThrough(stream));
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  async function packRun(text) {
+    const packed = await streamed(new TextEncoder().encode(text), new CompressionStream("deflate-raw"));
+    let binary = "";
+    for (let i = 0; i < packed.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, packed.subarray(i, i + 0x8000));
+    }
+    return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+  }
+
+  async function unpackRun(text) {
+    const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return streamed(bytes, new DecompressionStream("deflate-raw"));
+  }
+
+  // A run file's or a screenshot's bytes as the run the next run replays: null, or why not.
+  function loadRun(bytes) {
+    const at = M._morvane_buffer(bytes.length);
+    M.HEAPU8.set(bytes, at);
+    return M._morvane_load_run() === 0 ? null : M.UTF8ToString(M._morvane_run_error());
+  }
+
+  async function shareRun() {
+    const text = M.UTF8ToString(M._morvane_run_text(0));
+    const link = location.href.split("#")[0] + RUN_PREFIX + await packRun(text);
+    status.dataset.kind = "saved";
+    if (link.length > MOST_LINK) {
+      shareLink.hidden = true;
+      const name = stamp() + "-run.txt";
+      downloadBlob(name, new Blob([text], { type: "text/plain" }));
+      status.textContent = "The run is too long for a link: saved as " + name +
+          "; drop it on the picture to replay it.";
+      return;
+    }
+    shareLink.href = link;
+    shareLink.hidden = false;
+    status.textContent = "The link replays this run:";
+    if (navigator.clipboard) {
+      navigator.clipboard.writeText(link).then(
+          () => { status.textContent = "The link is copied; it replays this run:"; }, () => {});
+    }
+  }
+
+  // The run a link or a dropped file asked for, loaded for the run about to start: a note for the
+  // status line.
+  async function askedReplay() {
+    let bytes = null;
+    let what = "";
+    const dropped = sessionStorage.getItem(DROPPED);
+    if (dropped !== null) {
+      sessionStorage.removeItem(DROPPED);
+      bytes = new TextEncoder().encode(dropped);
+      what = "the dropped run";
+    } else if (location.hash.startsWith(RUN_PREFIX)) {
+      what = "the link's run";
+      try {
+        bytes = await unpackRun(location.hash.slice(RUN_PREFIX.length));
+      } catch (error) {
+        return "The link's run cannot be read: the link is damaged or cut short.";
+      }
+    }
+    if (bytes === null) return "";
+    const why = loadRun(bytes);
+    return why === null ? "Replaying " + what + "." : "The run cannot be replayed: " + why + ".";
+  }
+
+  // A run file or a screenshot dropped on the picture: the page starts again, replaying it.
+  async function dropped(event) {
+    event.preventDefault();
+    const file = event.dataTransfer.files[0];
+    if (!file || M === null) return;
+    const why = loadRun(new Uint8Array(await file.arrayBuffer()));
+    if (why !== null) {
+      status.textContent = file.name + ": " + why + ".";
+      status.dataset.kind = "saved";
+      return;
+    }
+    sessionStorage.setItem(DROPPED, M.UTF8ToString(M._morvane_run_text(1)));
+    location.reload();
+  }
+
   // Every control: what it does, and the states in which it can do it (disabled in the others).
   // A control used with a pointer gives the keyboard back to the picture; used with keys it
   // keeps the focus.
@@ -424,6 +526,7 @@
     { id: "aspect", action: toggleAspect, states: LIVE },
     { id: "fullscreen", action: toggleFullScreen, states: LIVE },
     { id: "save", action: savePictures, states: LIVE },
+    { id: "share", action: shareRun, states: LIVE },
     { id: "again", action: () => run(), states: ["ended"] },
   ];
 
@@ -453,7 +556,7 @@
 
   // ---- A run ----
 
-  function run() {
+  function run(note) {
     page.console = "";
     page.layoutDirty = true;
     $("again").hidden = true;
@@ -462,11 +565,16 @@
     delete document.body.dataset.exitCode;
     showNotice("");
     enterState("running");
+    if (typeof note === "string" && note !== "") {
+      status.textContent = note;
+      status.dataset.kind = "saved";
+    }
     main.focus({ preventScroll: true });
     relayout();
     const ended = M.ccall("morvane_run", "number", ["number"], [page.picturesPerSecond],
                           { async: true });
     page.frameMs = 1000 / M._morvane_pictures_per_second();  // the run has begun: its rate
+    showTitle();  // and a replay's title
     ended.then((exitCode) => {
       releaseAll();
       document.body.dataset.exitCode = String(exitCode);
@@ -557,6 +665,8 @@
     main.addEventListener("pointerdown", onPicturePress);
     main.addEventListener("pointerup", onPictureRelease);
     main.addEventListener("pointercancel", onPictureRelease);
+    main.addEventListener("dragover", (e) => e.preventDefault());
+    main.addEventListener("drop", dropped);
     main.addEventListener("blur", releaseAll);
     window.addEventListener("blur", releaseAll);
     document.addEventListener("visibilitychange", () => {
@@ -583,7 +693,7 @@
         M = window.Module;
         showNotice("");
         showPace();
-        run();
+        askedReplay().then(run);
       },
     };
     fetchModule().then((bytes) => {

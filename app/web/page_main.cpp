@@ -3,13 +3,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/record/replay_clock.h"
+#include "app/record/scripted_clock.h"
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
+#include "host/clock/run_file.h"
 #include "host/image/png_file.h"
+#include "host/image/png_text.h"
 #include "host/view/layout.h"
 #include "host/web/browser_time.h"
 #include "host/web/page_host.h"
@@ -21,26 +26,61 @@ namespace {
 
 using namespace morvane;
 
+// The page's clock: the live clock, or a replayed run's.
+class PageClock final : public random::Clock {
+ public:
+  PageClock(host::RealTimeSource& source, const record::Replay* replay) : live_(source) {
+    if (replay != nullptr) replay_.emplace(*replay);
+  }
+  std::uint32_t ReadHundredths() override {
+    return replay_ ? replay_->ReadHundredths() : live_.ReadHundredths();
+  }
+  random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
+  std::uint64_t reads() const { return replay_ ? replay_->reads() : live_.reads(); }
+  const host::ClockLog& log() const { return replay_ ? replay_->log() : live_.log(); }
+  bool replaying() const { return replay_.has_value(); }
+
+ private:
+  host::LiveClock live_;
+  std::optional<record::ReplayClock> replay_;
+};
+
+// The run the next run of the page replays, loaded by morvane_load_run.
+std::optional<record::Replay> gReplay;
+std::uint64_t gReplayPlots = 0;
+
 // One run of the program; a new one for every run of the page.
 struct Run {
-  explicit Run(std::uint64_t picturesPerSecond) : host(picturesPerSecond) {}
+  Run(std::uint64_t picturesPerSecond, const record::Replay* replay)
+      : host(picturesPerSecond), clock{realTime, replay} {}
 
   host::PageHost host;
   display::Surface surface{host};
   frame::Frame frame{host, surface};
   random::Generator generator;
   host::BrowserRealTime realTime;
-  host::LiveClock clock{realTime};
+  PageClock clock;
   walk::ProgramVariables variables;
-  walk::BasicMachine<host::LiveClock> machine{surface, generator, clock, frame, variables};
+  walk::BasicMachine<PageClock> machine{surface, generator, clock, frame, variables};
 };
 
 std::unique_ptr<Run> gRun;
+// The replay of the run now, kept while it runs.
+std::optional<record::Replay> gReplaying;
+std::vector<unsigned char> gBuffer;
+std::string gRunError;
+std::string gRunText;
 host::PagePicture gPicture;
 std::string gTitle;
 std::vector<unsigned char> gPng;
 int gLayout[7] = {};
 std::intptr_t gPatch[5] = {};
+
+// The run file of the run now, for its picture as it stands (the walk suspended).
+std::string RunTextNow() {
+  return host::FormatRun(host::RunFromClock(gRun->clock.log(), gRun->clock.reads(),
+                                            gRun->host.PlotsMade(gRun->surface.plot_budget())));
+}
 
 }  // namespace
 
@@ -48,13 +88,19 @@ extern "C" {
 
 // Runs the program until its end, the walk shown `picturesPerSecond` times a second while it runs
 // (the page's choice from how the browser renders: see WebPacer); returns the exit code. The pace
-// carries over between runs.
+// carries over between runs. A run loaded by morvane_load_run is replayed, once, holding at its
+// picture's plots.
 EMSCRIPTEN_KEEPALIVE int morvane_run(int picturesPerSecond) {
   const std::size_t pace = gRun != nullptr ? gRun->host.pacer().index() : host::kDefaultPace;
-  gRun = std::make_unique<Run>(picturesPerSecond > 0 ? static_cast<std::uint64_t>(picturesPerSecond)
-                                                     : 0u);
+  gRun.reset();
+  gReplaying.reset();
+  gReplaying.swap(gReplay);
+  gRun = std::make_unique<Run>(
+      picturesPerSecond > 0 ? static_cast<std::uint64_t>(picturesPerSecond) : 0u,
+      gReplaying ? &*gReplaying : nullptr);
+  if (gReplaying) gRun->host.HoldAt(gReplayPlots);
   gRun->host.pacer().Select(pace);
-  gRun->surface.set_plot_budget(gRun->host.pacer().FirstBudget());
+  gRun->surface.set_plot_budget(gRun->host.FirstBudget());
   return walk::RunOnFrame(gRun->frame, gRun->machine);
 }
 
@@ -92,6 +138,7 @@ EMSCRIPTEN_KEEPALIVE void morvane_pace_select(int index) {
 EMSCRIPTEN_KEEPALIVE const char* morvane_title() {
   gTitle = gRun != nullptr ? host::PaceTitle(gRun->host.pacer().preset())
                            : host::PaceTitle(host::kPacePresets[host::kDefaultPace]);
+  if (gRun != nullptr && gRun->clock.replaying()) gTitle += " - replay";
   return gTitle.c_str();
 }
 
@@ -133,7 +180,8 @@ EMSCRIPTEN_KEEPALIVE const int* morvane_layout(int width, int height, int square
   return gLayout;
 }
 
-// The screen as a PNG: 640 x 350 in its 16 colours, or as the 4:3 display shows it (640 x 480).
+// The screen as a PNG: 640 x 350 in its 16 colours, or as the 4:3 display shows it (640 x 480),
+// carrying the run that drew it.
 EMSCRIPTEN_KEEPALIVE const unsigned char* morvane_png(int fourByThree) {
   gPng.clear();
   if (gRun == nullptr) return nullptr;
@@ -141,11 +189,61 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* morvane_png(int fourByThree) {
   if (fourByThree != 0) image = host::StretchRows(image, host::kFourByThreeHeight);
   std::string error;
   if (!host::EncodePng(image, host::ScreenPalette(), gPng, error)) gPng.clear();
+  const std::string run = RunTextNow();
+  if (!gPng.empty() && !host::AddPngText(gPng, host::kRunKeyword, run)) gPng.clear();
   return gPng.empty() ? nullptr : gPng.data();
 }
 
 EMSCRIPTEN_KEEPALIVE int morvane_png_size() {
   return static_cast<int>(gPng.size());
+}
+
+// A buffer of `size` bytes for the page to fill, for morvane_load_run.
+EMSCRIPTEN_KEEPALIVE unsigned char* morvane_buffer(int size) {
+  gBuffer.assign(static_cast<std::size_t>(size > 0 ? size : 0), 0);
+  return gBuffer.data();
+}
+
+// The buffer's run file, or the PNG that carries one, as the run the next run replays; 0 when it
+// is good, else 1 with morvane_run_error saying why. morvane_run_text then gives its text.
+EMSCRIPTEN_KEEPALIVE int morvane_load_run() {
+  std::string text;
+  if (host::LooksLikePng(gBuffer.data(), gBuffer.size())) {
+    switch (host::FindPngText(gBuffer.data(), gBuffer.size(), host::kRunKeyword, text)) {
+      case host::PngText::kFound:
+        break;
+      case host::PngText::kAbsent:
+        gRunError = "a picture that carries no run";
+        return 1;
+      case host::PngText::kNotPng:
+        gRunError = "not a whole PNG";
+        return 1;
+    }
+  } else {
+    text.assign(gBuffer.begin(), gBuffer.end());
+  }
+  host::RunRecord run;
+  if (!host::ParseRun(text, run, gRunError)) return 1;
+  gReplay = record::ReplayOf(run);
+  gReplayPlots = run.plots;
+  gRunText = std::move(text);
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* morvane_run_error() {
+  return gRunError.c_str();
+}
+
+// The run file of the run now, for its picture as it stands (the walk suspended); after
+// morvane_load_run, the loaded run's.
+EMSCRIPTEN_KEEPALIVE const char* morvane_run_text(int loaded) {
+  if (loaded == 0 && gRun != nullptr) gRunText = RunTextNow();
+  return gRunText.c_str();
+}
+
+// Whether the run now holds at its replayed picture.
+EMSCRIPTEN_KEEPALIVE int morvane_holding() {
+  return gRun != nullptr && gRun->host.holding() ? 1 : 0;
 }
 
 }  // extern "C"

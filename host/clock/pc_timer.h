@@ -29,6 +29,16 @@ constexpr std::uint32_t HundredthsFromTicks(std::int64_t ticks) {
   return static_cast<std::uint32_t>(ticks * kTimerDivisor * 100 / kTimerInputHz);
 }
 
+// The reading of the tick after the one that reads `hundredths` (the last tick whose reading is
+// at most that), midnight after the day's last tick.
+constexpr std::uint32_t NextTickHundredths(std::uint32_t hundredths) {
+  // The last t with t * 65536 * 100 / 1193182 below hundredths + 1, as whole numbers.
+  std::int64_t tick =
+      ((static_cast<std::int64_t>(hundredths) + 1) * kTimerInputHz - 1) / (kTimerDivisor * 100);
+  if (tick > kTicksPerDay - 1) tick = kTicksPerDay - 1;
+  return tick + 1 == kTicksPerDay ? 0 : HundredthsFromTicks(tick + 1);
+}
+
 // Seconds since the epoch in UTC plus the local offset, reduced to the second of the local day
 // (0 to 86399), also for times before the epoch.
 constexpr std::int64_t LocalSecondOfDay(std::int64_t utcSeconds, std::int64_t utcOffsetSeconds) {

@@ -11,6 +11,7 @@
 
 #include "host/image/output_file.h"
 #include "host/image/png_file.h"
+#include "host/image/png_text.h"
 #include "host/view/layout.h"
 
 namespace morvane::host {
@@ -73,8 +74,13 @@ struct Encoded {
   OutputFile file;
 };
 
-bool Prepare(Encoded& out, const IndexedImage& image, const std::string& path, std::string& error) {
+bool Prepare(Encoded& out, const IndexedImage& image, const std::string& run,
+             const std::string& path, std::string& error) {
   if (!EncodePng(image, ScreenPalette(), out.bytes, error)) return false;
+  if (!run.empty() && !AddPngText(out.bytes, kRunKeyword, run)) {
+    error = "cannot write " + path + ": the run did not fit in the picture";
+    return false;
+  }
   if (!out.file.Open(path) || !out.file.Write(out.bytes.data(), out.bytes.size()) ||
       !out.file.Finish()) {
     error = out.file.error();
@@ -140,14 +146,14 @@ std::string ScreenshotStem(const std::tm& local) {
 }
 
 ScreenshotResult SaveScreenshot(const IndexedImage& raster, const std::string& folder,
-                                const std::string& stem) {
+                                const std::string& stem, const std::string& run) {
   ScreenshotResult result;
   Encoded square;
   Encoded scaled;
   // Both temporary files beside the first name; each gets its own name at the end.
   const std::string firstName = Join(folder, stem + ".png");
-  if (!Prepare(square, raster, firstName, result.error) ||
-      !Prepare(scaled, StretchRows(raster, kFourByThreeHeight), firstName, result.error)) {
+  if (!Prepare(square, raster, run, firstName, result.error) ||
+      !Prepare(scaled, StretchRows(raster, kFourByThreeHeight), run, firstName, result.error)) {
     return result;
   }
   for (int number = 1; number <= kMaxNumber; ++number) {

@@ -32,8 +32,9 @@ struct ScreenshotResult {
 };
 
 // Writes STEM.png and STEM-4x3.png in `folder`, or STEM-2.png and STEM-2-4x3.png and so on when a
-// name is taken. Each file is written whole or not at all; when one fails, neither stays.
+// name is taken. Each file is written whole or not at all; when one fails, neither stays. A run
+// file's text, when given, goes into both in a text chunk.
 ScreenshotResult SaveScreenshot(const IndexedImage& raster, const std::string& folder,
-                                const std::string& stem);
+                                const std::string& stem, const std::string& run = "");
 
 }  // namespace morvane::host

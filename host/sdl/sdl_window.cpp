@@ -128,7 +128,7 @@ int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) 
   const char* report = std::getenv(kPaceReportVariable);
   paceReport_ = report != nullptr && report[0] != '\0' && std::strcmp(report, "0") != 0;
   runStart_ = Clock::now();
-  surface.set_plot_budget(pacer_.FirstBudget());
+  surface.set_plot_budget(Give(pacer_.FirstBudget()));
   const int result = walk();
   EndRecording();
   ReportPace("end");
@@ -142,8 +142,10 @@ bool SdlWindow::Open() {
   return OpenVideoWithRetries();
 }
 
+// Every budget given is spent here, between two plots: until Give, `given_` is the plots made.
 std::uint64_t SdlWindow::PlotBudgetSpent() {
   const DefaultFloatingPointScope hostArithmetic;  // the window system must not trap
+  if (given_ == holdAt_) Hold();
   const Clock::time_point now = Clock::now();
   const Pacer::Due due = pacer_.Spent(now);
   if (gone_) {
@@ -160,7 +162,28 @@ std::uint64_t SdlWindow::PlotBudgetSpent() {
     ExpireStatus(now);
   }
   if (due.until > now) WaitUntil(due.until);
-  return due.budget;
+  return Give(due.budget);
+}
+
+std::uint64_t SdlWindow::Give(std::uint64_t budget) {
+  if (given_ < holdAt_ && holdAt_ - given_ < budget) budget = holdAt_ - given_;
+  given_ += budget;
+  return budget;
+}
+
+void SdlWindow::Hold() {
+  holding_ = true;
+  UpdateTitle();
+  Present(false);
+  const std::uint64_t presses = keyPresses_;
+  woken_ = false;
+  while (window_ != nullptr && !gone_ && keyPresses_ == presses && !woken_) {
+    TakeEvents(RecordingWait(static_cast<int>(kStatusShown.count() * 1000 / 4)));
+    RefreshRecording();
+    ExpireStatus(Clock::now());
+  }
+  holding_ = false;
+  UpdateTitle();
 }
 
 void SdlWindow::WaitUntil(Clock::time_point deadline) {
@@ -220,7 +243,10 @@ bool SdlWindow::TakeEvents(int timeoutMs) {
 }
 
 bool SdlWindow::TakeEvent(const SDL_Event& event) {
-  if (event.type == wakeEvent_) return true;
+  if (event.type == wakeEvent_) {
+    woken_ = true;
+    return true;
+  }
   switch (event.type) {
     case SDL_QUIT:
       UserClosed();
@@ -397,6 +423,11 @@ void SdlWindow::CloseVideo() {
 
 void SdlWindow::OnKey(const SDL_KeyboardEvent& key) {
   if (HostKey(key)) return;
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool modifier = sym == SDLK_LCTRL || sym == SDLK_RCTRL || sym == SDLK_LSHIFT ||
+                        sym == SDLK_RSHIFT || sym == SDLK_LALT || sym == SDLK_RALT ||
+                        sym == SDLK_LGUI || sym == SDLK_RGUI;
+  if (key.state == SDL_PRESSED && !modifier) ++keyPresses_;
   const ScanSequence codes =
       translator_.Translate(key.keysym.scancode, key.state == SDL_PRESSED, key.keysym.mod);
   for (const std::uint8_t code : codes) keyboard_.OnScanCode(code);
@@ -459,6 +490,8 @@ void SdlWindow::Present(bool force) {
 void SdlWindow::UpdateTitle() {
   if (window_ == nullptr) return;
   std::string title = PaceTitle(pacer_.preset());
+  if (replay_) title += " - replay";
+  if (holding_) title += ", held at its picture: any key goes on";
   if (recorder_.recording()) title += " - recording";
   if (!status_.empty()) title += " - " + status_;
   if (title == title_) return;
@@ -466,14 +499,16 @@ void SdlWindow::UpdateTitle() {
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
-// From the raster as it stands between two slices of the walk.
+// From the raster as it stands between two slices of the walk, with the run that drew it: the
+// plots made so far are the budgets given less the surface's budget left.
 void SdlWindow::TakeScreenshot() {
   const IndexedImage picture = RasterImage(surface_->raster());
+  const std::string run = run_ ? run_(given_ - surface_->plot_budget()) : std::string();
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const ScreenshotResult saved =
-      SaveScreenshot(picture, FindPicturesFolder(), ScreenshotStem(local));
+      SaveScreenshot(picture, FindPicturesFolder(), ScreenshotStem(local), run);
   if (saved.ok()) {
     status_ = "saved " + saved.path;
   } else {

@@ -37,6 +37,16 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   // the walk returned. SDL is closed again by then.
   int Run(display::Surface& surface, const std::function<int()>& walk);
 
+  // Before Run: screenshots carry the run, the text of its run file for the plots made so far;
+  // with `replay` the title says the run is a replay.
+  void set_run(std::function<std::string(std::uint64_t plots)> run, bool replay) {
+    run_ = std::move(run);
+    replay_ = replay;
+  }
+  // Before Run: once `plots` plots are made the walk holds, the picture as it is then, until a key
+  // other than a modifier reaches the program (or a signal comes).
+  void HoldAt(std::uint64_t plots) { holdAt_ = plots; }
+
   // display::Screen.
   bool Open() override;
   std::uint64_t PlotBudgetSpent() override;
@@ -77,6 +87,9 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   void UpdateTitle();
   void ExpireStatus(Clock::time_point now);
   void TakeScreenshot();
+  // The budget, cut short to end at the hold; the budgets given are summed.
+  std::uint64_t Give(std::uint64_t budget);
+  void Hold();
   void ToggleRecording();
   void RefreshRecording();
   int RecordingWait(int timeoutMs) const;
@@ -107,6 +120,15 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   bool paceReport_ = false;
   WindowRecorder recorder_;
   Uint32 wakeEvent_ = 0;  // the waker's event type
+  bool woken_ = false;    // a wake-up came among the events taken
+  // The run screenshots carry, the plot budgets given to the surface so far (the plots made are
+  // those less the surface's budget left), and the hold.
+  std::function<std::string(std::uint64_t plots)> run_;
+  bool replay_ = false;
+  std::uint64_t given_ = 0;
+  std::uint64_t holdAt_ = ~std::uint64_t{0};
+  bool holding_ = false;
+  std::uint64_t keyPresses_ = 0;  // keys other than modifiers, to the program
   HostKeyboard keyboard_;
   Pacer pacer_;
   EventWaker waker_;

@@ -50,11 +50,18 @@ enum PageStates : int { kRunning = 0, kPaused = 1, kKeyPrompt = 2, kHeld = 3 };
 
 }  // namespace
 
+// Every budget given is spent here: until Give, `given_` is the plots made.
 std::uint64_t PageHost::PlotBudgetSpent() {
   PageChanged();
   PageState(kRunning);
   if (breakRequested_) keyboard_.BreakKey();
   HoldWhileHidden();
+  if (given_ == holdAt_ && !breakRequested_) {
+    holding_ = true;
+    PageShowNow();
+    PageWaitForInput();
+    holding_ = false;
+  }
   const WebPacer::Wait wait = pacer_.Spent(PageNow_ms());
   if (wait.ms > 0.0) {
     emscripten_sleep(static_cast<unsigned>(std::ceil(wait.ms)));
@@ -64,7 +71,13 @@ std::uint64_t PageHost::PlotBudgetSpent() {
   // Hidden during the sleep: one budget is plotted after the hold, and the schedule, then far
   // behind, starts afresh.
   HoldWhileHidden();
-  return wait.budget;
+  return Give(wait.budget);
+}
+
+std::uint64_t PageHost::Give(std::uint64_t budget) {
+  if (given_ < holdAt_ && holdAt_ - given_ < budget) budget = holdAt_ - given_;
+  given_ += budget;
+  return budget;
 }
 
 void PageHost::HoldWhileHidden() {

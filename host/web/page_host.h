@@ -51,15 +51,29 @@ class PageHost final : public WasmHost, public display::Screen {
   // page is shown again; the pace does not catch up.
   void SetHidden(bool hidden) { hidden_ = hidden; }
   WebPacer& pacer() { return pacer_; }
+  // The walk's first budget, given to the surface.
+  std::uint64_t FirstBudget() { return Give(pacer_.FirstBudget()); }
+  // The plots made so far, while the walk is suspended (in a pace's wait, a pause's, a hold's) or
+  // ended: `budgetLeft` is the surface's plot budget.
+  std::uint64_t PlotsMade(std::uint64_t budgetLeft) const { return given_ - budgetLeft; }
+  // Before the run: once `plots` plots are made, the walk holds, the picture as it is then, until
+  // a key event reaches the page.
+  void HoldAt(std::uint64_t plots) { holdAt_ = plots; }
+  bool holding() const { return holding_; }
 
  private:
   void HoldWhileHidden();
+  // The budget, cut short to end at the hold; the budgets given are summed.
+  std::uint64_t Give(std::uint64_t budget);
 
   HostKeyboard keyboard_;
   KeyTranslator translator_;
   WebPacer pacer_;
   bool breakRequested_ = false;
   bool hidden_ = false;
+  std::uint64_t given_ = 0;
+  std::uint64_t holdAt_ = ~std::uint64_t{0};
+  bool holding_ = false;
 };
 
 // The raster for the page's whole-number picture: the rectangle that changed since it was last

@@ -55,6 +55,25 @@ expect_break_report 30
 for file in "$shots"/*.mp4; do expect_video "$file" 1; done
 [ -z "$(ls -a "$shots" | grep '^\.[^.]')" ] || fail "temporary files left: $(ls -a "$shots")"
 
+# A replay held at its picture records as a live run does, and the recording's key does not end
+# the hold.
+printf 'morvane-run 1\nplots 3000\nreads 1\nstart 12:00:00.00\nend\n' >"$WORK/run.txt"
+rm -f "$shots"/*.mp4
+start_morvane --run "$WORK/run.txt"
+find_window
+wait_until title_has "held at its picture" || fail "the replay's title: '$(xdotool getwindowname "$WID")'"
+record_key
+wait_until title_has " - recording" || fail "the held replay does not say recording: $(xdotool getwindowname "$WID")"
+sleep 1
+record_key
+wait_until title_has "saved $shots/morvane-" || fail "the held replay's recording: $(xdotool getwindowname "$WID")"
+title_has "held at its picture" || fail "the recording's key ended the hold: $(xdotool getwindowname "$WID")"
+for file in "$shots"/*.mp4; do expect_video "$file" 30; done
+xdotool key --window "$WID" a
+expect_moving "the replay, past its picture"
+ctrl_key Pause
+expect_break_report 30
+
 # Nowhere to write: no pictures folder, and the current directory takes no files.
 rm "$WORK/config/user-dirs.dirs"
 (cd /proc && setsid "$MORVANE" >"$WORK/out" 2>"$WORK/err" </dev/null) &
@@ -68,4 +87,4 @@ grep -q '^morvane: recording failed: cannot write /proc/morvane-.*\.mp4: ' "$WOR
 expect_moving "after a failed recording"
 ctrl_key Pause
 expect_break_report 30
-echo "recording: Ctrl+Shift+F5 records the window as MP4 beside the screenshots, failures reported"
+echo "recording: Ctrl+Shift+F5 records the window as MP4 beside the screenshots, a held replay too, failures reported"

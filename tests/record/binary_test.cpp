@@ -10,7 +10,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "host/image/png_text.h"
 #include "host/posix/floating_point.h"
 #include "tests/record/test_files.h"
 #include "tests/record/trace_model.h"
@@ -198,6 +200,59 @@ TEST_F(RecordBinary, BadArgumentsExitTwoWithOneLineNamingTheFlag) {
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;  // one line
   }
   EXPECT_TRUE(Files().empty());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A run replayed from a screenshot that carries it draws the screenshot again; a bad run file or
+// a picture without a run is one line naming the file and the fault, exit 2, and nothing written.
+TEST_F(RecordBinary, ReplaysARunFromAScreenshotAndRefusesBadRunFiles) {
+  const std::string run =
+      "morvane-run 1\nplots 700\nreads 150\nstart 23:59:59.80\n40 5\n40 6\nend\n";
+  WriteFile(dir_ / "run.txt", run);
+  Outcome o = Run("--run run.txt --png shot.png");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.out, "*Break*");
+  // The screenshot as the window writes it: the picture, and the run in its text chunk.
+  const std::string plain = ReadFile(dir_ / "shot.png");
+  std::vector<unsigned char> png(plain.begin(), plain.end());
+  ASSERT_TRUE(host::AddPngText(png, host::kRunKeyword, run));
+  const std::string shot(png.begin(), png.end());
+  WriteFile(dir_ / "carried.png", shot);
+  o = Run("--run carried.png --png again.png --trace t.txt");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir_ / "again.png"), ReadFile(dir_ / "shot.png"));
+  EXPECT_EQ(Check(ReadFile(dir_ / "t.txt")).lines, 700u);
+
+  WriteFile(dir_ / "truncated.txt", run.substr(0, run.size() - 8));
+  WriteFile(dir_ / "version.txt", "morvane-run 7\n" + run.substr(14));
+  WriteFile(dir_ / "order.txt",
+            "morvane-run 1\nplots 9\nreads 50\nstart 12:00:00.00\n40 5\n0 6\nend\n");
+  fs::copy_file(dir_ / "shot.png", dir_ / "plain.png");
+  fs::create_directory(dir_ / "folder");
+  const struct {
+    const char* file;
+    const char* error;
+  } cases[] = {
+      {"truncated.txt", "--run: 'truncated.txt': truncated: line 6 is cut short"},
+      {"version.txt",
+       "--run: 'version.txt': line 1: version 7 is not supported (this one reads 1)"},
+      {"order.txt",
+       "--run: 'order.txt': line 6: reads out of order: a change 0 reads after the one before"},
+      {"plain.png", "--run: 'plain.png': a picture that carries no run"},
+      {"missing.txt", "--run: 'missing.txt': cannot read it: No such file or directory"},
+      {"folder", "--run: 'folder': cannot read it: Is a directory"},
+  };
+  const std::set<std::string> before = Files();
+  for (const auto& c : cases) {
+    o = Run(std::string("--run ") + c.file + " --png out.png");
+    EXPECT_EQ(o.exitCode, 2) << c.file;
+    EXPECT_EQ(o.out, "") << c.file;
+    EXPECT_EQ(o.err, std::string("morvane-record: ") + c.error + "\n");
+  }
+  EXPECT_EQ(Files(), before);
 }
 
 TEST_F(RecordBinary, ZeroStepsIsTheSetUpAndTheFirstLaunch) {

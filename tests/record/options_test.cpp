@@ -131,6 +131,11 @@ TEST(RecordOptions, BadArgumentsNameTheFlag) {
       {{"--steps", "5\n--clock\x1b[2J"},
        "--steps: '5\\x0A--clock\\x1B[2J' " + count + "0 to 1000000000000"},
       {{"stray\r"}, "unexpected argument 'stray\\x0D' (see --help)"},
+      {{"--run"}, "--run: needs a value"},
+      {{"--run", ""}, "--run: needs a file name"},
+      {{"--run", "r", "--clock", "12:00:00.00"},
+       "--clock: not with --run, whose log gives the readings"},
+      {{"--tick-cs", "2", "--run", "r"}, "--tick-cs: not with --run, whose log gives the readings"},
   };
   for (const BadCase& c : cases) {
     const ParseResult r = Parse(c.args);

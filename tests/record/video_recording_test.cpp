@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "tests/record/video_decode.h"
 
@@ -18,7 +19,10 @@ using std::chrono::milliseconds;
 class Recording : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(MORVANE_ACTUAL_DIR) / "recording";
+    // A folder of each test's own: ctest runs them side by side.
+    folder_ = fs::path(MORVANE_ACTUAL_DIR) /
+              (std::string("recording-") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,39 @@ TEST_F(RecordVideo, TheRasterSizeIsTheRasterItselfMarkedForFourByThree) {
   }
   ASSERT_FALSE(frames.empty());
   EXPECT_TRUE(frames.back() == expected);
+}
+
+// A replay's video is as long as its run file says: it ends with the picture, which is also where
+// --png stops; --plots cuts the replay short (frame k is the replay cut at its plot count) and past
+// the picture changes nothing.
+TEST_F(RecordVideo, AReplaysVideoEndsWithItsPicture) {
+  constexpr std::uint64_t kPicturePlots = 1234;  // inside a step
+  {
+    std::ofstream file(In("r.txt"));
+    file << "morvane-run 1\nplots " << kPicturePlots << "\nreads 40\nstart 23:59:59.90\n"
+         << "9 5\n20 6\nend\n";
+  }
+  ASSERT_EQ(Run("--run r.txt --video v.mkv --size 640x350 --png p.png").exitCode, 0);
+  VideoInfo info;
+  const std::vector<Pixels> frames = Frames("v.mkv", info);
+  ASSERT_EQ(info.frames, FramesOfRun(kPicturePlots));
+  const auto shown = [&](const std::string& png) {
+    const std::unique_ptr<display::Raster> raster = RasterOf(png);
+    Pixels pixels;
+    for (int row = 0; row < display::kRows; ++row) {
+      for (int column = 0; column < display::kColumns; ++column)
+        pixels.push_back(display::PaletteArgb(raster->At(column, row)) & 0x00FFFFFFu);
+    }
+    return pixels;
+  };
+  EXPECT_TRUE(frames.back() == shown("p.png"));
+  for (const int k : {0, 5}) {
+    const std::string plots = std::to_string(PlotsInFrame(k, kPicturePlots));
+    ASSERT_EQ(Run("--run r.txt --plots " + plots + " --png c.png").exitCode, 0);
+    EXPECT_TRUE(frames[static_cast<std::size_t>(k)] == shown("c.png")) << "frame " << k;
+  }
+  ASSERT_EQ(Run("--run r.txt --plots 5000 --png past.png").exitCode, 0);
+  EXPECT_EQ(testing::ReadFile(In("past.png")), testing::ReadFile(In("p.png")));
 }
 
 // The lossy files hold the same frames as the lossless one, at the same rate and shape. Their

@@ -151,7 +151,7 @@ def read_png(path):
     return width, height, palette, bytes(indices)
 
 
-CONTROLS = ["slower", "pace", "faster", "pause", "break", "aspect", "fullscreen", "save"]
+CONTROLS = ["slower", "pace", "faster", "pause", "break", "aspect", "fullscreen", "save", "share"]
 BREAK_PROMPT = "*Break*\\r\\nHit any key to return to system"
 
 
@@ -572,6 +572,13 @@ class Page(unittest.TestCase):
             self.assertEqual(indices, raster)
             self.assertEqual(png_phys(exact[0]), (48, 35, 0))  # a 4:3 display's pixel shape
             self.assertIsNone(png_phys(scaled[0]))
+            # The picture carries its run: the record tool replays it to the same picture.
+            if RECORD:
+                again = os.path.join(folder, "again.png")
+                done = subprocess.run([RECORD, "--run", exact[0], "--png", again],
+                                      capture_output=True, text=True, timeout=120)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(read_png(again)[3], raster)
             width, height, _, stretched = read_png(scaled[0])
             self.assertEqual((width, height), (640, 480))
             for row in range(480):  # each row the source row nearest its centre
@@ -618,6 +625,76 @@ class Page(unittest.TestCase):
         finally:
             b.call("Emulation.setTouchEmulationEnabled", {"enabled": False})
             self.use_size(1280, 960)
+
+
+    def raster(self):
+        return self.evaluate("""(() => {
+          const at = Module.HEAP32[(Module._morvane_picture(1, 1, 1) >> 2) + 4], px = Module.HEAPU8, hex = [];
+          for (let i = at; i < at + 640 * 350 * 4; i += 4) {
+            hex.push(PALETTE.indexOf((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]).toString(16).padStart(2, "0"));
+          }
+          return hex.join("");
+        })()""")
+
+    def open_fresh(self, url):
+        b = self.browser
+        b.call("Page.navigate", {"url": "about:blank"})
+        b.wait_for("document.readyState === 'complete' && location.href === 'about:blank'",
+                   what="a blank page")
+        b.call("Page.navigate", {"url": url})
+        b.wait_for("document.body && document.body.dataset.state === 'running'", what="the run")
+        b.evaluate(HELPERS + f"window.PALETTE = {PALETTE}; true")
+
+    def test_12_a_shared_link_and_a_dropped_file_replay_the_run_to_its_picture(self):
+        b = self.browser
+        b.key("Pause", "Pause", 19)
+        self.wait_state("paused")
+        self.assert_held()
+        picture = self.raster()
+        run = self.evaluate("Module.UTF8ToString(Module._morvane_run_text(0))")
+        shot = bytes.fromhex(self.evaluate("""(() => {
+          const at = Module._morvane_png(0), size = Module._morvane_png_size();
+          return Array.from(Module.HEAPU8.subarray(at, at + size),
+                            (b) => b.toString(16).padStart(2, "0")).join("");
+        })()"""))
+        self.click("#share")
+        b.wait_for("!document.getElementById('share-link').hidden", timeout=10, what="the link")
+        link = self.evaluate("document.getElementById('share-link').href")
+        self.assertIn("#run=", link)
+        self.assertRegex(link.split("#run=")[1], r"^[A-Za-z0-9_-]+$")
+
+        # The link in a fresh page: the same run, held at the same picture.
+        self.open_fresh(link)
+        b.wait_for("Module._morvane_holding() === 1", timeout=60, what="the replay's picture")
+        self.assertEqual(self.raster(), picture)
+        self.assertIn("replay", self.evaluate("document.title"))
+        self.assertEqual(self.evaluate("Module.UTF8ToString(Module._morvane_run_text(0))"), run)
+
+        # A run file, and a screenshot, dropped on a fresh page's picture: it starts again,
+        # replaying the run to the same picture.
+        folder = tempfile.mkdtemp(prefix="morvane-run-")
+        try:
+            with open(os.path.join(folder, "run.txt"), "w") as f:
+                f.write(run)
+            with open(os.path.join(folder, "shot.png"), "wb") as f:
+                f.write(shot)
+            for name in ("run.txt", "shot.png"):
+                self.open_fresh(self.url)
+                x, y = b.centre("#main")
+                data = {"items": [], "files": [os.path.join(folder, name)], "dragOperationsMask": 1}
+                for kind in ("dragEnter", "dragOver", "drop"):
+                    b.call("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
+                b.wait_for("document.body && document.body.dataset.state === 'running' && "
+                           "typeof Module._morvane_holding === 'function' && "
+                           "Module._morvane_holding() === 1", timeout=60,
+                           what=f"the dropped {name}'s picture")
+                b.evaluate(HELPERS + f"window.PALETTE = {PALETTE}; true")
+                self.assertEqual(self.raster(), picture, name)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        # A key goes on past the picture.
+        b.key("KeyA", "a", 65)
+        b.wait_for("Module._morvane_holding() === 0", timeout=10, what="the walk going on")
 
 
 class PictureRate(unittest.TestCase):
@@ -731,12 +808,19 @@ class FailedLoad(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
 
+
+RECORD = ""
+
+
 def main():
-    global BUILD_WEB
+    global BUILD_WEB, RECORD
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build-web", default=BUILD_WEB)
+    parser.add_argument("--record", default="", help="the desktop morvane-record, to replay the "
+                        "saved picture's run")
     args, rest = parser.parse_known_args()
     BUILD_WEB = os.path.abspath(args.build_web)
+    RECORD = os.path.abspath(args.record) if args.record else ""
     unittest.main(argv=[sys.argv[0], "-v"] + rest)
 
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/clock/clock_log.h"
 #include "host/clock/live_clock.h"
 #include "host/clock/pc_timer.h"
 
@@ -58,6 +59,16 @@ TEST(PcTimer, ReadingsStepAboutEighteenTimesASecondAndNeverRunBackwards) {
     last = now;
   }
   EXPECT_TRUE(steps == 18 || steps == 19);
+}
+
+TEST(PcTimer, TheNextTickFollowsTheTimerFromAnyReading) {
+  // From each tick's reading, and from a reading between two ticks, the next tick's reading.
+  for (std::int64_t t = 0; t < 40; ++t) {
+    EXPECT_EQ(NextTickHundredths(HundredthsFromTicks(t)), HundredthsFromTicks(t + 1)) << t;
+    EXPECT_EQ(NextTickHundredths(HundredthsFromTicks(t + 1) - 1), HundredthsFromTicks(t + 1)) << t;
+  }
+  EXPECT_EQ(NextTickHundredths(HundredthsFromTicks(kTicksPerDay - 1)), 0u);
+  EXPECT_EQ(NextTickHundredths(random::kHundredthsPerDay - 1), 0u);  // past the last tick
 }
 
 TEST(PcTimer, LocalSecondOfDayWrapsBothWays) {
@@ -163,6 +174,74 @@ TEST(LiveClock, EveryReadingFollowsTheHostClockWhereverItJumps) {
     ExpectReading(r, step.reading, step.what);
     EXPECT_EQ(clock.ReadHundredths(), random::HundredthsSinceMidnight(r)) << step.what;
   }
+}
+
+// A shifted clock starts at the given time of day and runs on at its source's rate, across
+// midnight, whatever the time zone.
+TEST(ShiftedRealTime, StartsAtTheGivenTimeOfDayAndRunsOn) {
+  for (const std::int64_t offset : {std::int64_t{0}, std::int64_t{-5 * 3600}, std::int64_t{7200}}) {
+    SteppedTime time;
+    time.offset = offset;
+    time.now = RealTime{1700000000, 123456789};
+    ShiftedRealTime shifted(time, 8639700);  // 23:59:57.00
+    LiveClock clock(shifted);
+    ExpectReading(clock.Read(), {23, 59, 56, 99}, "the start, in the tick begun before");
+    time.now.seconds += 4;
+    ExpectReading(clock.Read(), {0, 0, 0, 98}, "four seconds on, past midnight");
+  }
+}
+
+TEST(ClockLog, KeepsEveryEntryExactlyWhateverItsSize) {
+  ClockLog log;
+  const std::vector<ClockChange> entries = {
+      {0, 8639990},                 // the first reading, just before midnight
+      {1, 8639995},                 // the very next read
+      {70, 1},                      // across midnight
+      {70 + (1ull << 40), 6},       // a gap of 2^40 reads
+      {(1ull << 63) + 5, 4320000},  // far along, and half a day on
+      {(1ull << 63) + 6, 4319999},  // set back a hundredth: almost a day forwards
+  };
+  for (const ClockChange& e : entries) log.Add(e.read, e.hundredths);
+  EXPECT_EQ(log.entries(), entries.size());
+  EXPECT_EQ(log.Entries(), entries);
+}
+
+TEST(ClockLog, TakesAFewBytesATick) {
+  ClockLog log;
+  std::uint64_t read = 0;
+  for (std::int64_t t = 0; t < 65543; ++t, read += 1000) log.Add(read, HundredthsFromTicks(t));
+  EXPECT_LE(log.bytes(), 3u * 65543 + 8);
+}
+
+// The log names every read of a run: the first reading at read 0, then each change at the read
+// that first gave it, across midnight too; reads at one instant, or at another instant of the same
+// reading, add nothing.
+TEST(LiveClock, LogsTheFirstReadingAndEachChangeAtItsRead) {
+  SteppedTime time;
+  LiveClock clock(time);
+  const std::int64_t beforeMidnight = 1700006400 - 1;  // 23:59:59 UTC
+  time.now = RealTime{beforeMidnight, 800000000};
+  std::vector<ClockChange> expected;
+  std::uint64_t reads = 0;
+  auto readTimes = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t h = clock.ReadHundredths();
+      if (expected.empty() || expected.back().hundredths != h) expected.push_back({reads, h});
+      ++reads;
+    }
+  };
+  readTimes(3);
+  time.now.nanoseconds = 800000001;  // another instant, the same tick
+  readTimes(2);
+  time.now = RealTime{beforeMidnight + 1, 10000000};  // the timer's wrap to 0
+  readTimes(4);
+  time.now.nanoseconds = 60000000;
+  readTimes(1);
+  EXPECT_EQ(clock.reads(), 10u);
+  ASSERT_EQ(expected.size(), 3u);
+  EXPECT_EQ(expected[0].hundredths, 8639979u);
+  EXPECT_EQ(expected[1], (ClockChange{5, 0}));
+  EXPECT_EQ(clock.log().Entries(), expected);
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/image/png_file.h"
+#include "host/image/png_text.h"
 #include "png_decode.h"
 
 namespace morvane::host {
@@ -171,6 +173,24 @@ TEST_F(Screenshot, RasterAndFourByThreeWithTheExactPalette) {
   ExpectFile(saved.path, raster);
   ExpectFile(saved.scaledPath, StretchRows(raster, 480));
   EXPECT_EQ(Names(), (std::vector<std::string>{"morvane-x-4x3.png", "morvane-x.png"}));
+}
+
+// The run's text chunk before IEND and the aspect's pHYs after IHDR: both in both files, and
+// each PNG still whole.
+TEST_F(Screenshot, CarriesTheRunBesideThePixelAspect) {
+  const IndexedImage raster = Marked();
+  const std::string run = "morvane-run 1\nplots 7\nreads 3\nstart 12:00:00.00\n1 5\nend\n";
+  const ScreenshotResult saved = SaveScreenshot(raster, folder_.string(), "morvane-x", run);
+  ASSERT_TRUE(saved.ok()) << saved.error;
+  ExpectFile(saved.path, raster);
+  ExpectFile(saved.scaledPath, StretchRows(raster, 480));
+  for (const std::string& path : {saved.path, saved.scaledPath}) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::string text;
+    EXPECT_EQ(FindPngText(bytes.data(), bytes.size(), kRunKeyword, text), PngText::kFound) << path;
+    EXPECT_EQ(text, run) << path;
+  }
 }
 
 TEST_F(Screenshot, TakenNamesAreNeverReplaced) {

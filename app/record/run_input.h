@@ -1,0 +1,13 @@
+// --run's file: a run file, or a PNG that carries one in its text chunk.
+#pragma once
+
+#include <string>
+
+#include "host/clock/run_file.h"
+
+namespace morvane::record {
+
+// False with `error` set to one line naming the file and the fault.
+bool LoadRun(const std::string& path, host::RunRecord& run, std::string& error);
+
+}  // namespace morvane::record
