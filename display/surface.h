@@ -23,8 +23,6 @@ inline constexpr std::uint8_t kTextMode = 0;
 // so that a plot of a mapped point is one store.
 class Raster {
  public:
-  friend class Surface;
-
   static constexpr std::uint32_t kNowhere = static_cast<std::uint32_t>(kColumns) * kRows;
 
   ColourIndex At(int column, int row) const { return pixels_[Slot(column, row)]; }
@@ -131,8 +129,6 @@ struct SurfaceState {
 
 class Surface {
  public:
-  class DirectPlots;
-
   explicit Surface(Screen& screen) : screen_(screen) {}
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
@@ -359,98 +355,6 @@ class Surface {
     double yFactor = 0.0;
   };
   FastWindow fastWindow_{};
-};
-
-// Plots made straight into the raster by a caller that uses the surface for nothing else
-// meanwhile: each run has PlotMappedRun's effect, with the mapping's edges, the viewport and the
-// plot budget kept here, the budget and the last point written back by Finish, and the change
-// count published as each run is plotted. Only where the mapping's shortcut applies, in graphics
-// mode, with no observer.
-class Surface::DirectPlots {
- public:
-  explicit DirectPlots(Surface& surface)
-      : surface_(surface),
-        pixels_(surface.raster_.pixels_.data()),
-        window_(surface.fastWindow_),
-        viewLeft_(surface.state_.viewLeft),
-        viewTop_(surface.state_.viewTop),
-        viewWidth_(static_cast<std::uint16_t>(surface.state_.viewRight - viewLeft_)),
-        viewHeight_(static_cast<std::uint16_t>(surface.state_.viewBottom - viewTop_)),
-        changes_(surface.changes_) {
-    const bool usable = surface.state_.mode != kTextMode && surface.state_.windowOn &&
-                        surface.fastWindow_.usable && surface.observer_ == nullptr &&
-                        ViewportWithinRaster(surface.state_);
-    // The plot that spends the budget goes through the surface, which then asks the screen.
-    available_ = usable ? surface.plotBudget_ - 1 : 0;
-  }
-  DirectPlots(const DirectPlots&) = delete;
-  DirectPlots& operator=(const DirectPlots&) = delete;
-
-  // How many plots may be made here.
-  std::uint64_t available() const { return available_; }
-
-  // Surface::MapPoint.
-  [[gnu::always_inline]] MappedPoint MapPoint(WorldPoint position) const {
-    std::int32_t column = 0;
-    std::int32_t row = 0;
-    if (!RoundScaled(position.x - window_.xEdge, position.x, window_.xFactor, column) ||
-        !RoundScaled(position.y - window_.yEdge, position.y, window_.yFactor, row)) [[unlikely]] {
-      return MapPointNearTie(surface_, position);
-    }
-    const PixelPosition pixel{Add16(viewLeft_, static_cast<std::int16_t>(column)),
-                              Add16(viewTop_, static_cast<std::int16_t>(row))};
-    // Inside the viewport: at most its width right of its left edge, and so on. With the viewport
-    // within the raster, a pixel left of it is more than 32,000 below its left edge, which as an
-    // unsigned 16-bit difference is far above any width.
-    const bool inside = static_cast<std::uint16_t>(pixel.column - viewLeft_) <= viewWidth_ &&
-                        static_cast<std::uint16_t>(pixel.row - viewTop_) <= viewHeight_;
-    return MappedPoint{position, pixel,
-                       inside ? Raster::Slot(pixel.column, pixel.row) : Raster::kNowhere};
-  }
-
-  // Plots raster slots (of points from MapPoint) in colours 0 to 15, in order: PlotMappedRun's
-  // effect on the raster and the change count, for at most the plots still available. The last
-  // point is given to Finish.
-  template <std::size_t N>
-  [[gnu::always_inline]] void PlotSlots(const std::array<std::uint32_t, N>& slots,
-                                        const std::array<ColourIndex, N>& colours) {
-    ForEach<N>([&](std::size_t i) { pixels_[slots[i]] = colours[i]; });
-    if (AnyDrawn(slots)) surface_.changes_ = ++changes_;
-    plots_ += N;
-  }
-
-  // Writes the budget back, and the last point plotted; later plots go through the surface.
-  [[gnu::always_inline]] void Finish(MappedPoint last) {
-    if (plots_ == 0) return;
-    surface_.plotBudget_ -= plots_;
-    surface_.state_.lastPixel = last.pixel;
-    surface_.state_.lastWorldX = last.world.x;
-    surface_.state_.lastWorldY = last.world.y;
-    plots_ = 0;
-  }
-
- private:
-  static bool ViewportWithinRaster(const SurfaceState& state) {
-    return 0 <= state.viewLeft && state.viewLeft <= state.viewRight && state.viewRight < kColumns &&
-           0 <= state.viewTop && state.viewTop <= state.viewBottom && state.viewBottom < kRows;
-  }
-
-  // Static, so that the plots' own state stays where the raster's writes cannot touch it.
-  [[gnu::noinline]] static MappedPoint MapPointNearTie(const Surface& surface,
-                                                       WorldPoint position) {
-    return surface.MapPoint(position);
-  }
-
-  Surface& surface_;
-  ColourIndex* pixels_;
-  const FastWindow window_;
-  const std::int16_t viewLeft_;
-  const std::int16_t viewTop_;
-  const std::uint16_t viewWidth_;
-  const std::uint16_t viewHeight_;
-  std::uint64_t changes_;
-  std::uint64_t available_ = 0;
-  std::uint64_t plots_ = 0;
 };
 
 }  // namespace morvane::display

@@ -55,7 +55,7 @@ RecordedReport ReportOf(ErrorKind kind) {
 
 }  // namespace
 
-int Frame::StartUp(void (*program)(void* context), void* context) {
+int Frame::Run(void (*program)(void* context), void* context) {
   program_ = program;
   context_ = context;
   try {
@@ -163,7 +163,7 @@ void Frame::EnterProgram() {
 // The run-time error of a processor trap: the divide trap and a floating-point division by zero
 // are error 11, an invalid operation or an overflow error 6.
 void Frame::RaiseTrap(Trap trap) {
-  if (trap.kind == TrapKind::kOverflow) RaiseNumbered(kOverflow, trap.address);
+  if (trap.kind == TrapKind::kInvalidOrOverflow) RaiseNumbered(kOverflow, trap.address);
   RaiseNumbered(kDivisionByZero, trap.address);
 }
 

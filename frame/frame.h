@@ -50,7 +50,7 @@ class Frame : public StatementChecker {
 
   // StartUp: the start-up sequence, then the program, then the end-of-run sequence. Returns the
   // exit code that Terminate hands to the host.
-  int StartUp(void (*program)(void* context), void* context);
+  int Run(void (*program)(void* context), void* context);
 
   // Ends the run at the next statement check (or the pause wait, or the key prompt's wait) through
   // the end-of-run sequence without the key prompt. Async-signal-safe: it only sets atomic flags.

@@ -20,9 +20,9 @@ enum class FloatingPointMode : std::uint8_t { kCoprocessor, kSoftware };
 // Where a processor trap stopped the program, and what it was.
 enum class TrapKind : std::uint8_t {
   kNone,
-  kIntegerDivide,  // the processor's divide error
-  kDivideByZero,   // floating-point division by zero
-  kOverflow,       // invalid operation or overflow
+  kIntegerDivide,      // the processor's divide error
+  kDivideByZero,       // floating-point division by zero
+  kInvalidOrOverflow,  // floating-point invalid operation or overflow: reported as an overflow
 };
 struct Trap {
   TrapKind kind = TrapKind::kNone;

@@ -33,31 +33,6 @@ struct ShiftState {
   friend bool operator==(const ShiftState&, const ShiftState&) = default;
 };
 
-// The lock keys' toggles as the host keeps them.
-struct LockState {
-  bool capsLock = false;
-  bool numLock = false;
-  bool scrollLock = false;
-  friend bool operator==(const LockState&, const LockState&) = default;
-};
-
-// The host's own keyboard handling, as far as the watch reads it: the shift state built from the
-// codes that reach the host, as they came (the watch passes a code on unchanged, and a swallowed
-// code never arrives). As the PC kept it before keyboards had a right Ctrl and Alt: one Ctrl and
-// one Alt, the two Shifts apart, a prefix byte aside (so the Pause key's E1 1D is Ctrl, and a
-// prefix whose code the watch swallowed changes nothing); the lock keys' toggles.
-class HostShiftState {
- public:
-  void Receive(std::uint8_t code);
-  ShiftState shift() const;
-  LockState locks() const { return locks_; }
-
- private:
-  std::uint8_t prefix_ = 0;
-  std::uint8_t held_ = 0;  // one bit a key
-  LockState locks_{};
-};
-
 enum class KeyDisposition : std::uint8_t {
   kPass,     // goes on to the host's own keyboard handling (and so to its type-ahead)
   kSwallow,  // never reaches the host

@@ -77,8 +77,11 @@ constexpr const char* kHelp =
     "                          scale in software and send only what changed (the way chosen\n"
     "                          when the renderer is a software one)\n"
     "\n"
+    "Signals: SIGINT is the break; SIGTERM, SIGHUP and SIGQUIT end the run at once, with no\n"
+    "key prompt.\n"
+    "\n"
     "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
-    "connection was lost; 128 + N after SIGTERM or SIGHUP (signal N).\n";
+    "connection was lost; 128 + N after SIGTERM, SIGHUP or SIGQUIT (signal N).\n";
 
 template <typename ClockType>
 int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface, ClockType& clock) {
@@ -88,10 +91,8 @@ int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface, C
   frame::Frame frame(console, surface);
   random::Generator generator;
   walk::ProgramVariables variables;
-  using Machine = walk::BasicMachine<ClockType>;
-  Machine machine{surface, generator, clock, frame, variables};
-  return frame.StartUp(
-      [](void* context) { walk::RunWalkerProgram(*static_cast<Machine*>(context)); }, &machine);
+  walk::BasicMachine<ClockType> machine{surface, generator, clock, frame, variables};
+  return walk::RunOnFrame(frame, machine);
 }
 
 // A live run in the terminal.

@@ -1,5 +1,6 @@
 #include "app/record/walk_run.h"
 
+#include "host/keys/set1_keys.h"
 #include "walk/program.h"
 
 namespace morvane::record {
@@ -7,10 +8,6 @@ namespace {
 
 // Unwinds the program when there is no keyboard watch to take the break.
 struct StepsDone {};
-
-void RunProgram(void* context) {
-  walk::RunWalkerProgram(*static_cast<walk::BasicMachine<RecordClock>*>(context));
-}
 
 }  // namespace
 
@@ -20,12 +17,8 @@ void RecordClock::EndOfSteps() {
 
 bool RecordHost::PressBreak() {
   if (watch_ == nullptr) return false;
-  const frame::ShiftState ctrl{true, false, false};
-  for (const std::uint8_t code :
-       {frame::scan::kPrefixE0, frame::scan::kScrollLock, frame::scan::kPrefixE0,
-        static_cast<std::uint8_t>(frame::scan::kScrollLock | frame::scan::kReleaseBit)}) {
-    watch_->OnScanCode(code, ctrl);
-  }
+  host::FeedBreakKey(
+      [this](std::uint8_t code, frame::ShiftState shift) { watch_->OnScanCode(code, shift); });
   return true;
 }
 
@@ -38,7 +31,7 @@ WalkRun::WalkRun(const RunSettings& settings, display::Screen& screen)
 int WalkRun::Run() {
   walk::BasicMachine<RecordClock> machine{*surface_, generator_, clock_, frame_, variables_};
   try {
-    return frame_.StartUp(&RunProgram, &machine);
+    return walk::RunOnFrame(frame_, machine);
   } catch (const StepsDone&) {
     return 0;
   } catch (const PlotsDone&) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "app/record/record_host.h"
 #include "app/record/run_tally.h"
@@ -56,56 +57,13 @@ class RecordClock final : public random::Clock {
   }
   random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
 
-  // The program's plots go to the tally, when there is one.
+  // The program's plots go to the tally, when there is one: a step's in line, the rarer ones out
+  // of line.
   void set_tally(RunTally* tally) { tally_ = tally; }
   template <typename Plotted>
   requires requires(RunTally& tally, const Plotted& plotted) { tally.Note(plotted); }
   void Note(const Plotted& plotted) {
     if (tally_ != nullptr) Tally(plotted);
-  }
-
-  // The reads that begin steps (at line 50), made from a copy of the clock's state that the
-  // caller keeps where nothing else can change it meanwhile; GiveBack puts the copy's state back
-  // into the clock. Nothing may read the clock itself until then. With a tally they also take the
-  // program's notes of its steps' plots.
-  template <bool kTallied>
-  class StepReads {
-   public:
-    std::uint32_t ReadHundredths() {
-      if (++stepsBegun_ > steps_) [[unlikely]]
-        clock_->EndOfSteps();
-      return script_.NextHundredths();
-    }
-    template <typename Plotted>
-    requires kTallied && requires(RunTally& tally, const Plotted& plotted) { tally.Note(plotted); }
-    [[gnu::always_inline]] void Note(const Plotted& plotted) { tally_->Note(plotted); }
-    // Every read here began a step.
-    void GiveBack() const {
-      clock_->script_ = script_;
-      clock_->reads_ += stepsBegun_ - clock_->stepsBegun_;
-      clock_->stepsBegun_ = stepsBegun_;
-    }
-
-   private:
-    friend class RecordClock;
-    explicit StepReads(RecordClock& clock)
-        : clock_(&clock),
-          script_(clock.script_),
-          steps_(clock.steps_),
-          stepsBegun_(clock.stepsBegun_),
-          tally_(clock.tally_) {}
-
-    RecordClock* clock_;
-    ScriptedClock script_;
-    std::uint64_t steps_;
-    std::uint64_t stepsBegun_;
-    RunTally* tally_;
-  };
-  // Runs `run` with the step reads, of the type that takes notes only when there is a tally.
-  template <typename Run>
-  [[gnu::always_inline]] bool LendStepReads(Run&& run) {
-    if (tally_ != nullptr) return run(StepReads<true>(*this));
-    return run(StepReads<false>(*this));
   }
 
   // Ends the run when the next step begins.
@@ -116,10 +74,11 @@ class RecordClock final : public random::Clock {
   std::uint64_t reads() const { return reads_; }
 
   static constexpr std::uint16_t kStepLine = 50;
+  // Its reads are in line: the program's steps work on its own variables.
+  static constexpr bool kReadsInLine = true;
 
  private:
   [[gnu::cold]] void EndOfSteps();
-  // Out of line: the steps taken here are the slow ones, and the tally's code stays out of them.
   template <typename Plotted>
   [[gnu::noinline]] void Tally(const Plotted& plotted) {
     tally_->Note(plotted);

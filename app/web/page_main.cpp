@@ -76,10 +76,6 @@ std::vector<unsigned char> gPng;
 int gLayout[7] = {};
 std::intptr_t gPatch[5] = {};
 
-void RunProgram(void* context) {
-  walk::RunWalkerProgram(*static_cast<walk::BasicMachine<PageClock>*>(context));
-}
-
 // The run file of the run now, for its picture as it stands (the walk suspended).
 std::string RunTextNow() {
   return host::FormatRun(host::RunFromClock(gRun->clock.log(), gRun->clock.reads(),
@@ -105,7 +101,7 @@ EMSCRIPTEN_KEEPALIVE int morvane_run(int picturesPerSecond) {
   if (gReplaying) gRun->host.HoldAt(gReplayPlots);
   gRun->host.pacer().Select(pace);
   gRun->surface.set_plot_budget(gRun->host.FirstBudget());
-  return gRun->frame.StartUp(&RunProgram, &gRun->machine);
+  return walk::RunOnFrame(gRun->frame, gRun->machine);
 }
 
 EMSCRIPTEN_KEEPALIVE void morvane_key(int usage, int pressed, int sdlModifiers) {

@@ -24,6 +24,15 @@ Set1Key Set1KeyForUsage(std::uint16_t usage);
 inline constexpr std::array<std::uint8_t, 4> kBreakKeyCodes{
     frame::scan::kPrefixE0, frame::scan::kScrollLock, frame::scan::kPrefixE0,
     frame::scan::kScrollLock | frame::scan::kReleaseBit};
+// The break key's codes, each with Ctrl held whatever the keys held: `feed(code, shift)` for each,
+// in order. How a host presses the break for the user (SIGINT, the window's close, the record
+// tool's end of run); async-signal-safe when `feed` is.
+template <typename Feed>
+void FeedBreakKey(Feed&& feed) {
+  const frame::ShiftState ctrl{true, false, false};
+  for (const std::uint8_t code : kBreakKeyCodes) feed(code, ctrl);
+}
+
 // Pause: Ctrl and Num Lock after E1 prefixes, E1 1D 45 E1 9D C5.
 inline constexpr std::array<std::uint8_t, 6> kPauseKeyCodes{
     frame::scan::kPrefixE1,

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "frame/frame.h"
+#include "host/keys/set1_keys.h"
 #include "host/posix/floating_point.h"
 
 extern "C" char** environ;
@@ -72,12 +73,8 @@ void OnFloatingPointTrap(int, siginfo_t* info, void* context) {
 void OnInterrupt(int) {
   frame::KeyboardWatch* watch = gWatch.load(std::memory_order_acquire);
   if (watch == nullptr) return;  // before the first statement check a break is not seen
-  const frame::ShiftState ctrl{true, false, false};
-  for (const std::uint8_t code :
-       {frame::scan::kPrefixE0, frame::scan::kScrollLock, frame::scan::kPrefixE0,
-        static_cast<std::uint8_t>(frame::scan::kScrollLock | frame::scan::kReleaseBit)}) {
-    watch->OnScanCode(code, ctrl);
-  }
+  FeedBreakKey(
+      [watch](std::uint8_t code, frame::ShiftState shift) { watch->OnScanCode(code, shift); });
   WakeWindow();
 }
 
@@ -121,7 +118,7 @@ frame::TrapKind KindOf(int code) {
     case FPE_FLTDIV:
       return frame::TrapKind::kDivideByZero;
     default:  // FPE_FLTINV, FPE_FLTOVF, FPE_INTOVF; the others stay masked
-      return frame::TrapKind::kOverflow;
+      return frame::TrapKind::kInvalidOrOverflow;
   }
 }
 

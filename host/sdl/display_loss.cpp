@@ -1,6 +1,7 @@
 #include "host/sdl/display_loss.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <termios.h>
@@ -53,6 +54,13 @@ void WatchForDisplayLoss() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
   XSetIOErrorHandler(OnDisplayLost);
+}
+
+void SettleBeforeDestroying(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  XSync(info.info.x11.display, False);
 }
 
 }  // namespace morvane::host

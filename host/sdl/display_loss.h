@@ -3,6 +3,8 @@
 // start and ends the process at once with kDisplayLostExit.
 #pragma once
 
+#include <SDL.h>
+
 namespace morvane::host {
 
 inline constexpr int kDisplayLostExit = 3;
@@ -20,5 +22,10 @@ void PassOverStrayXErrors();
 
 // Once SDL's video has started: takes Xlib's I/O error handler when SDL drives X11.
 void WatchForDisplayLoss();
+
+// Before the window is destroyed: waits until the X server has taken every request sent so far,
+// SDL's wake-up events to the window among them (sent on a second connection, whose errors reach
+// Xlib's default handler once SDL closes its video). Nothing on other drivers.
+void SettleBeforeDestroying(SDL_Window* window);
 
 }  // namespace morvane::host

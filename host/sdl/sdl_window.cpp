@@ -1,6 +1,7 @@
 #include "host/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "host/posix/floating_point.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/screenshot.h"
+#include "host/sdl/video_drivers.h"
 
 namespace morvane::host {
 namespace {
@@ -22,13 +24,63 @@ constexpr auto kPresentSlack = std::chrono::milliseconds(2);
 // Unpaced, the window's events are taken at least this often (the budget is spent far more often).
 constexpr auto kEventPeriod = std::chrono::milliseconds(4);
 
-// Host keys, taken before the key translation: the keyboard watch never sees them.
-// Ctrl+F5; Ctrl+Alt+F5 or Ctrl+Shift+F5 the recording (X servers keep Ctrl+Alt+F5, which their
-// default keymap makes a switch to another virtual terminal, from every window).
-constexpr SDL_Scancode kScreenshotKey = SDL_SCANCODE_F5;
-constexpr SDL_Scancode kAspectKey = SDL_SCANCODE_F7;   // Ctrl+F7
-constexpr SDL_Scancode kSlowerKey = SDL_SCANCODE_F11;  // Ctrl+F11
-constexpr SDL_Scancode kFasterKey = SDL_SCANCODE_F12;  // Ctrl+F12
+// The window's own keys, taken before the key translation: the keyboard watch never sees them.
+// The recording is Ctrl+Alt+F5 or Ctrl+Shift+F5 (X servers keep Ctrl+Alt+F5, which their default
+// keymap makes a switch to another virtual terminal, from every window). The first entry whose
+// modifiers are held and whose key it is acts.
+enum class WindowAction : std::uint8_t {
+  kFullScreen,
+  kAspect,
+  kSlower,
+  kFaster,
+  kScreenshot,
+  kRecording
+};
+enum class Modifiers : std::uint8_t {
+  kAlt,        // Alt without Ctrl
+  kCtrl,       // Ctrl without Alt
+  kCtrlAlone,  // Ctrl without Alt or Shift
+  kCtrlWithAltOrShift,
+};
+struct WindowKey {
+  Modifiers modifiers;
+  SDL_Scancode key;
+  WindowAction action;
+  bool repeats;  // auto-repeat acts again
+};
+constexpr std::array<WindowKey, 7> kWindowKeys = {{
+    {Modifiers::kAlt, SDL_SCANCODE_RETURN, WindowAction::kFullScreen, false},
+    {Modifiers::kAlt, SDL_SCANCODE_KP_ENTER, WindowAction::kFullScreen, false},
+    {Modifiers::kCtrl, SDL_SCANCODE_F7, WindowAction::kAspect, false},
+    {Modifiers::kCtrl, SDL_SCANCODE_F11, WindowAction::kSlower, true},
+    {Modifiers::kCtrl, SDL_SCANCODE_F12, WindowAction::kFaster, true},
+    {Modifiers::kCtrlAlone, SDL_SCANCODE_F5, WindowAction::kScreenshot, false},
+    {Modifiers::kCtrlWithAltOrShift, SDL_SCANCODE_F5, WindowAction::kRecording, false},
+}};
+
+bool Held(Modifiers modifiers, std::uint16_t mod) {
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  const bool alt = (mod & KMOD_ALT) != 0;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  switch (modifiers) {
+    case Modifiers::kAlt:
+      return alt && !ctrl;
+    case Modifiers::kCtrl:
+      return ctrl && !alt;
+    case Modifiers::kCtrlAlone:
+      return ctrl && !alt && !shift;
+    case Modifiers::kCtrlWithAltOrShift:
+      return ctrl && (alt || shift);
+  }
+  return false;
+}
+
+const WindowKey* FindWindowKey(std::uint16_t mod, SDL_Scancode key) {
+  for (const WindowKey& entry : kWindowKeys) {
+    if (entry.key == key && Held(entry.modifiers, mod)) return &entry;
+  }
+  return nullptr;
+}
 
 // How long the title tells where the last screenshot went.
 constexpr auto kStatusShown = std::chrono::seconds(10);
@@ -39,24 +91,11 @@ constexpr const char* kPaceReportVariable = "MORVANE_PACE_REPORT";
 
 // SDL falls back to a driver that shows nothing when no display is reachable; that one counts
 // only when the user asked for it.
-bool ShowsPicture() {
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (asked != nullptr && asked[0] != '\0') return true;
+bool ShowsPicture(bool userNamed) {
+  if (userNamed) return true;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr) return false;
   return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-}
-
-bool Named(const char* variable) {
-  const char* value = SDL_getenv(variable);
-  return value != nullptr && value[0] != '\0';
-}
-
-// A Wayland display is found by its name in XDG_RUNTIME_DIR, unless the name is a path; without
-// either the Wayland library only complains on standard error.
-bool WaylandNamed() {
-  if (!Named("WAYLAND_DISPLAY")) return false;
-  return SDL_getenv("WAYLAND_DISPLAY")[0] == '/' || Named("XDG_RUNTIME_DIR");
 }
 
 // Set to "renderer" or "software": the window presents that way whatever the renderer is.
@@ -264,7 +303,7 @@ bool SdlWindow::OpenVideo() {
   if (window_ != nullptr) return true;
   if (gone_) return false;
   if (!StartVideo()) return false;
-  if (!ShowsPicture()) {
+  if (!ShowsPicture(userNamedDriver_)) {
     openFailure_ = "no display to show the picture on (no X or Wayland display)";
     CloseVideo();
     return false;
@@ -297,8 +336,10 @@ bool SdlWindow::StartVideo() {
   // The window's own surface, not one drawn through a renderer: the software way sends only what
   // changed.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (Named("SDL_VIDEODRIVER")) {
-    noDisplayNamed_ = false;
+  const VideoDrivers drivers = ChooseVideoDrivers(SDL_getenv);
+  userNamedDriver_ = drivers.userNamed;
+  noDisplayNamed_ = !drivers.userNamed && drivers.displays.empty();
+  if (drivers.userNamed) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       openFailure_ = std::string("no display to show the picture on: ") + SDL_GetError();
       return false;
@@ -308,13 +349,9 @@ bool SdlWindow::StartVideo() {
     return true;
   }
   std::string error;
-  noDisplayNamed_ = true;
-  for (const auto& [named, driver] :
-       {std::pair{Named("DISPLAY"), "x11"}, std::pair{WaylandNamed(), "wayland"}}) {
-    if (!named) continue;
-    noDisplayNamed_ = false;
+  for (const std::string_view driver : drivers.displays) {
     // Over the environment's SDL_VIDEODRIVER, which may be set and empty.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::string(driver).c_str(), SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       videoStarted_ = true;
       StartWaker();
@@ -362,7 +399,10 @@ bool SdlWindow::OpenWindow(int scale) {
 
 void SdlWindow::DestroyWindow() {
   presenter_.reset();
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (window_ != nullptr) {
+    SettleBeforeDestroying(window_);
+    SDL_DestroyWindow(window_);
+  }
   window_ = nullptr;
   presentedOnce_ = false;
   title_.clear();
@@ -401,32 +441,30 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
     hostKeyHeld_[index] = false;
     return true;
   }
-  const std::uint16_t mod = key.keysym.mod;
-  const bool ctrl = (mod & KMOD_CTRL) != 0;
-  const bool alt = (mod & KMOD_ALT) != 0;
-  const bool shift = (mod & KMOD_SHIFT) != 0;
-  const SDL_Scancode sc = key.keysym.scancode;
-  const bool repeat = key.repeat != 0;
-
-  if (alt && !ctrl && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
-    if (!repeat) {
-      fullScreen_ = !fullScreen_;
-      SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  const WindowKey* found = FindWindowKey(key.keysym.mod, key.keysym.scancode);
+  if (found == nullptr) return false;
+  if (key.repeat == 0 || found->repeats) {
+    switch (found->action) {
+      case WindowAction::kFullScreen:
+        fullScreen_ = !fullScreen_;
+        SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        break;
+      case WindowAction::kAspect:
+        aspect_ = aspect_ == Aspect::kFourByThree ? Aspect::kSquarePixels : Aspect::kFourByThree;
+        Present(true);
+        break;
+      case WindowAction::kSlower:
+      case WindowAction::kFaster:
+        pacer_.Step(found->action == WindowAction::kFaster ? +1 : -1);
+        ReportPace(pacer_.preset().name);
+        break;
+      case WindowAction::kScreenshot:
+        TakeScreenshot();
+        break;
+      case WindowAction::kRecording:
+        ToggleRecording();
+        break;
     }
-  } else if (ctrl && !alt && sc == kAspectKey) {
-    if (!repeat) {
-      aspect_ = aspect_ == Aspect::kFourByThree ? Aspect::kSquarePixels : Aspect::kFourByThree;
-      Present(true);
-    }
-  } else if (ctrl && !alt && (sc == kSlowerKey || sc == kFasterKey)) {
-    pacer_.Step(sc == kFasterKey ? +1 : -1);
-    ReportPace(pacer_.preset().name);
-  } else if (ctrl && !alt && !shift && sc == kScreenshotKey) {
-    if (!repeat) TakeScreenshot();
-  } else if (ctrl && (alt || shift) && sc == kScreenshotKey) {
-    if (!repeat) ToggleRecording();
-  } else {
-    return false;
   }
   hostKeyHeld_[index] = true;
   UpdateTitle();

@@ -98,8 +98,9 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
 
   display::Surface* surface_ = nullptr;
   bool videoStarted_ = false;
-  bool noDisplayNamed_ = false;  // the last try found neither DISPLAY nor WAYLAND_DISPLAY
-  std::string openFailure_;      // why the last try to open the window failed
+  bool noDisplayNamed_ = false;   // the last try found neither DISPLAY nor WAYLAND_DISPLAY
+  bool userNamedDriver_ = false;  // SDL_VIDEODRIVER named the driver
+  std::string openFailure_;       // why the last try to open the window failed
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   Aspect aspect_ = Aspect::kFourByThree;

@@ -13,7 +13,7 @@ void HostKeyboard::OnScanCode(std::uint8_t code) {
 }
 
 void HostKeyboard::BreakKey() {
-  for (const std::uint8_t code : kBreakKeyCodes) Watch(code, frame::ShiftState{true, false, false});
+  FeedBreakKey([this](std::uint8_t code, frame::ShiftState shift) { Watch(code, shift); });
 }
 
 void HostKeyboard::Watch(std::uint8_t code, frame::ShiftState shift) {

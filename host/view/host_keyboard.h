@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "frame/keyboard_watch.h"
+#include "host/keys/host_shift_state.h"
 #include "host/keys/set1_keys.h"
 
 namespace morvane::host {
@@ -43,7 +44,7 @@ class HostKeyboard {
   // button).
   void BreakKey();
   TypeAhead& typeAhead() { return typeAhead_; }
-  frame::HostShiftState hostShiftState() const { return hostShift_; }
+  HostShiftState hostShiftState() const { return hostShift_; }
 
   // Whether the host makes a keystroke of a make code: modifiers and lock keys make none.
   static bool MakesKeystroke(std::uint8_t prefix, std::uint8_t code);
@@ -54,7 +55,7 @@ class HostKeyboard {
 
   frame::KeyboardWatch* watch_ = nullptr;
   std::uint8_t prefix_ = 0;
-  frame::HostShiftState hostShift_;
+  HostShiftState hostShift_;
   TypeAhead typeAhead_;
 };
 

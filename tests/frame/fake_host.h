@@ -10,6 +10,7 @@
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "frame/host.h"
+#include "host/keys/host_shift_state.h"
 
 namespace morvane::frame::testing {
 
@@ -37,7 +38,7 @@ class FakeHost : public Host {
 
   std::vector<std::string> calls;
   std::string console;
-  HostShiftState hostShift;
+  host::HostShiftState hostShift;
   std::vector<std::uint8_t> received;  // the codes that reached the host
   KeyboardWatch* watch = nullptr;
   FloatingPointMode floatingPointMode = FloatingPointMode::kCoprocessor;
@@ -143,7 +144,7 @@ class FrameTest : public ::testing::Test {
  protected:
   int Run(std::function<void()> body) {
     program.run = std::move(body);
-    return frame.StartUp(&Body::Enter, &program);
+    return frame.Run(&Body::Enter, &program);
   }
   // The walker's line 10 in brief: the statement check, then the graphics screen.
   void Line10() {

@@ -75,7 +75,7 @@ TEST_F(FrameTest, ReportOfEachRaisedKind) {
       caseFrame.Check(c.line);
       RaiseError(c.error);
     }};
-    EXPECT_EQ(caseFrame.StartUp(&Body::Enter, &body), c.exitCode) << c.console;
+    EXPECT_EQ(caseFrame.Run(&Body::Enter, &body), c.exitCode) << c.console;
     EXPECT_EQ(fresh.console, c.console);
   }
 }
@@ -216,7 +216,7 @@ TEST(StartUpFailures, MessagesExitCodesAndWhatIsGivenBack) {
     Frame frame{host, *surface};
     bool ran = false;
     Body body{[&] { ran = true; }};
-    EXPECT_EQ(frame.StartUp(&Body::Enter, &body), c.exitCode) << c.name;
+    EXPECT_EQ(frame.Run(&Body::Enter, &body), c.exitCode) << c.name;
     EXPECT_EQ(host.console, c.console) << c.name;
     EXPECT_EQ(ran, c.programRan) << c.name;
     if (!c.calls.empty()) {
@@ -254,7 +254,7 @@ TEST(SoftwareFloatingPoint, EnvironmentEntry) {
       frame.Check(10);
       RaiseNumbered(kIllegalFunctionCall, nullptr);
     }};
-    EXPECT_EQ(frame.StartUp(&Body::Enter, &body), 0);
+    EXPECT_EQ(frame.Run(&Body::Enter, &body), 0);
     // The text comes before anything else, the report after it.
     EXPECT_EQ(host.console.substr(0, c.console.size()), c.console) << c.environment[0];
     EXPECT_EQ(host.console.substr(c.console.size(), 23), "\r\nIllegal function call");
@@ -274,7 +274,7 @@ TEST(SoftwareFloatingPoint, WithoutCoprocessor) {
   auto surface = std::make_unique<display::Surface>(screen);
   Frame frame{host, *surface};
   Body body{[] {}};
-  EXPECT_EQ(frame.StartUp(&Body::Enter, &body), 0);
+  EXPECT_EQ(frame.Run(&Body::Enter, &body), 0);
   EXPECT_EQ(host.floatingPointMode, FloatingPointMode::kSoftware);
   EXPECT_EQ(surface->arithmetic(), extended::ArithmeticKind::kSoftware);
   EXPECT_EQ(host.console, "");
@@ -308,7 +308,7 @@ TEST(SoftwareFloatingPoint, ExceptionsBecomeRunTimeErrors) {
       handler(c.flags);
       ADD_FAILURE() << "the handler returned";
     }};
-    EXPECT_EQ(frame.StartUp(&Body::Enter, &body), 0);
+    EXPECT_EQ(frame.Run(&Body::Enter, &body), 0);
     const std::string head = "\r\n" + c.report + " of module MORVANE  at address 1000:";
     ASSERT_EQ(host.console.substr(0, head.size()), head);
     const std::string position = host.console.substr(head.size(), 4);
@@ -344,7 +344,7 @@ TEST(SoftwareFloatingPoint, FaultingOperationsRaise) {
       const Extended result = c.operation();
       ADD_FAILURE() << "the operation gave " << result.exponent();
     }};
-    EXPECT_EQ(frame.StartUp(&Body::Enter, &body), 0);
+    EXPECT_EQ(frame.Run(&Body::Enter, &body), 0);
     const std::string head = "\r\n" + c.report + " of module MORVANE  at address 1000:";
     EXPECT_EQ(host.console.substr(0, head.size()), head);
   }
@@ -379,7 +379,7 @@ TEST(KeyPrompt, ConsoleAndRedirected) {
       host.BreakKey();
       frame.Check(20);
     }};
-    EXPECT_EQ(frame.StartUp(&Body::Enter, &body), 0);
+    EXPECT_EQ(frame.Run(&Body::Enter, &body), 0);
     EXPECT_EQ(host.console, c.console);
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "WaitForKey"),
               c.console.size() > 7 ? 1 : 0);

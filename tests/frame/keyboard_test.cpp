@@ -5,6 +5,7 @@
 
 #include "fake_host.h"
 #include "frame/keyboard_watch.h"
+#include "host/keys/host_shift_state.h"
 
 namespace morvane::frame::testing {
 namespace {
@@ -227,7 +228,7 @@ TEST(KeyboardWatch, ShiftStateKeptByTheHostFromWhatReachesIt) {
   for (const HostStateCase& c : cases) {
     KeyboardState state;
     KeyboardWatch watch(state, false);
-    HostShiftState host;
+    host::HostShiftState host;
     std::vector<std::uint8_t> received;
     int breaks = 0;
     for (const int step : c.steps) {
@@ -255,41 +256,30 @@ TEST(KeyboardWatch, ShiftStateKeptByTheHostFromWhatReachesIt) {
   }
 }
 
-TEST(HostShiftState, ShiftKeysAndLockToggles) {
+TEST(HostShiftState, ShiftKeys) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> codes;
     ShiftState shift;
-    LockState locks;
   };
   const Case cases[] = {
-      {"nothing yet", {}, kNone, {}},
-      {"left Ctrl held", {0x1D}, kCtrl, {}},
-      {"left Ctrl down and up", {0x1D, 0x9D}, kNone, {}},
-      {"right Alt", {0xE0, 0x38}, {false, true, false}, {}},
-      {"right Alt up, Alt let go", {0xE0, 0x38, 0xE0, 0xB8}, kNone, {}},
-      {"both Shifts, one let go", {0x2A, 0x36, 0xAA}, kShift, {}},
-      {"a prefix whose code never came", {0x1D, 0xE0, 0x9D}, kNone, {}},
-      {"the Pause key's Ctrl, held", {0xE1, 0x1D}, kCtrl, {}},
-      {"the whole Pause key: Ctrl+Num Lock toggles nothing",
-       {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5},
-       kNone,
-       {}},
-      {"Ctrl+Scroll Lock toggles nothing", {0x1D, 0x46, 0xC6, 0x9D}, kNone, {}},
-      {"Caps Lock pressed, repeated, released",
-       {0x3A, 0x3A, 0x3A, 0xBA},
-       kNone,
-       {true, false, false}},
-      {"Caps Lock twice", {0x3A, 0xBA, 0x3A, 0xBA}, kNone, {}},
-      {"Num Lock and Scroll Lock", {0x45, 0xC5, 0x46, 0xC6}, kNone, {false, true, true}},
-      {"the break key is no Scroll Lock", {0xE0, 0x46, 0xE0, 0xC6}, kNone, {}},
-      {"a prefix holds for the next code only", {0xE0, 0x1E, 0x1D}, kCtrl, {}},
+      {"nothing yet", {}, kNone},
+      {"left Ctrl held", {0x1D}, kCtrl},
+      {"left Ctrl down and up", {0x1D, 0x9D}, kNone},
+      {"right Alt", {0xE0, 0x38}, {false, true, false}},
+      {"right Alt up, Alt let go", {0xE0, 0x38, 0xE0, 0xB8}, kNone},
+      {"both Shifts, one let go", {0x2A, 0x36, 0xAA}, kShift},
+      {"a prefix whose code never came", {0x1D, 0xE0, 0x9D}, kNone},
+      {"the Pause key's Ctrl, held", {0xE1, 0x1D}, kCtrl},
+      {"the whole Pause key", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, kNone},
+      {"Ctrl+Scroll Lock", {0x1D, 0x46, 0xC6, 0x9D}, kNone},
+      {"lock keys held are no shift keys", {0x3A, 0x45, 0x46}, kNone},
+      {"a prefix holds for the next code only", {0xE0, 0x1E, 0x1D}, kCtrl},
   };
   for (const Case& c : cases) {
-    HostShiftState host;
+    host::HostShiftState host;
     for (const std::uint8_t code : c.codes) host.Receive(code);
     EXPECT_EQ(host.shift(), c.shift) << c.name;
-    EXPECT_EQ(host.locks(), c.locks) << c.name;
   }
 }
 

@@ -213,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Frame frame(host, *surface);
   host.frame = &frame;
   Run run{frame, host, script};
-  const int exitCode = frame.StartUp(&Program, &run);
+  const int exitCode = frame.Run(&Program, &run);
 
   std::size_t breaks = 0;
   for (std::size_t at = host.console.find("*Break*"); at != std::string::npos;

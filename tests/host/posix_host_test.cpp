@@ -113,7 +113,7 @@ class PosixHostTest : public ::testing::Test {
     auto surface = std::make_unique<display::Surface>(screen);
     frame::Frame frame(host, *surface);
     Program run{&frame};
-    return frame.StartUp(program, &run);
+    return frame.Run(program, &run);
   }
   int RunProgram(void (*program)(void*)) { return RunProgram(program, pipe_[1]); }
 
@@ -214,7 +214,7 @@ TEST_F(PosixHostTest, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
     auto surface = std::make_unique<display::Surface>(screen);
     frame::Frame frame(host, *surface);
     auto program = [](void* context) { *static_cast<bool*>(context) = true; };
-    EXPECT_EQ(frame.StartUp(program, &ran), 255);
+    EXPECT_EQ(frame.Run(program, &ran), 255);
   }
   EXPECT_FALSE(ran);
   EXPECT_EQ(Output(), "\r\nrun-time error R6003\r\n- integer divide by 0\r\n");

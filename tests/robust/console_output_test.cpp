@@ -46,7 +46,7 @@ TEST(ConsoleOutput, LongSoftwareFloatingPointEntryWrittenWholeThroughAFullNonBlo
     OpenScreen screen;
     auto surface = std::make_unique<display::Surface>(screen);
     frame::Frame frame(host, *surface);
-    exitCode = frame.StartUp(&OneCheck, &frame);
+    exitCode = frame.Run(&OneCheck, &frame);
   }
   close(fds[1]);
   reader.join();

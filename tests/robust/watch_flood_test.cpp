@@ -89,7 +89,7 @@ TEST(WatchFlood, OneBreakAfterAFloodOfOtherKeysEndsTheRunOnce) {
         }
       }
     }};
-    const int exitCode = frame.StartUp(&Body::Enter, &program);
+    const int exitCode = frame.Run(&Body::Enter, &program);
     stop.store(true);
     keyboard.join();
     EXPECT_FALSE(lost) << "round " << round << ": the break was lost";

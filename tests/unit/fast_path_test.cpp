@@ -52,13 +52,6 @@ void ExpectMapsAsExtended(display::Surface& surface, display::WorldPoint p) {
   const bool inside = exact.column >= 0 && exact.column < 640 && exact.row >= 0 && exact.row < 350;
   ASSERT_EQ(mapped.slot, inside ? static_cast<std::uint32_t>(exact.row * 640 + exact.column)
                                 : display::Raster::kNowhere);
-  // The direct plots map on their own, where the window's edges allow them.
-  const display::Surface::DirectPlots direct(surface);
-  if (direct.available() == 0) return;
-  const display::MappedPoint directly = direct.MapPoint(p);
-  ASSERT_EQ(directly.pixel.column, exact.column) << p.x << " " << p.y;
-  ASSERT_EQ(directly.pixel.row, exact.row) << p.x << " " << p.y;
-  ASSERT_EQ(directly.slot, mapped.slot) << p.x << " " << p.y;
 }
 
 void WindowMappingAtPixelTies(ArithmeticKind arithmetic) {

@@ -563,7 +563,7 @@ FramedWalk WalkWithAPause(const std::vector<std::uint32_t>& readings, std::size_
   };
   Machine machine{surface, generator, clock, frame, walk.variables};
   frame::testing::Body body{[&] { WalkerProgram(machine); }};
-  EXPECT_THROW(frame.StartUp(&frame::testing::Body::Enter, &body), StopRun);
+  EXPECT_THROW(frame.Run(&frame::testing::Body::Enter, &body), StopRun);
   walk.rasters.push_back(Pixels(surface));
   walk.generatorState = generator.state();
   return walk;
@@ -635,7 +635,7 @@ TEST(WalkerProgram, ABreakArrivingInsideAPlotWaitsForTheLineToComplete) {
     ProgramVariables variables;
     Machine machine{surface, generator, clock, frame, variables};
     frame::testing::Body body{[&] { WalkerProgram(machine); }};
-    EXPECT_EQ(frame.StartUp(&frame::testing::Body::Enter, &body), 0) << budget;
+    EXPECT_EQ(frame.Run(&frame::testing::Body::Enter, &body), 0) << budget;
     surface.set_observer(nullptr);
     ASSERT_NE(injectedAt, 0u) << budget;
     EXPECT_EQ(recorder.plots.size(), injectedAt + 6 - place) << budget << " place " << place;

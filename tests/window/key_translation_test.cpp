@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/keys/host_shift_state.h"
 #include "host/view/key_translation.h"
 
 namespace morvane::host {
@@ -16,7 +17,7 @@ std::vector<std::uint8_t> Codes(const ScanSequence& s) {
 
 // The host's shift state as each code arrives (what the watch reads with it); the host receives
 // every code.
-std::vector<frame::ShiftState> StatesDuring(frame::HostShiftState& host, const ScanSequence& s) {
+std::vector<frame::ShiftState> StatesDuring(host::HostShiftState& host, const ScanSequence& s) {
   std::vector<frame::ShiftState> states;
   for (const std::uint8_t code : s) {
     states.push_back(host.shift());
@@ -112,7 +113,7 @@ TEST(KeyTranslation, TheHostsShiftStateFollowsTheModifiersFromTheCodes) {
       {SDL_SCANCODE_PAUSE, false, KMOD_CAPS},
   };
   KeyTranslator t;
-  frame::HostShiftState host;
+  host::HostShiftState host;
   int n = 0;
   for (const Event& e : events) {
     for (const std::uint8_t code : t.Translate(e.scancode, e.pressed, e.mod)) host.Receive(code);
@@ -125,7 +126,7 @@ TEST(KeyTranslation, TheHostsShiftStateFollowsTheModifiersFromTheCodes) {
 
 TEST(KeyTranslation, CtrlPauseIsTheBreakKeyAndSendsNothingOnRelease) {
   KeyTranslator t;
-  frame::HostShiftState host;
+  host::HostShiftState host;
   StatesDuring(host, t.Translate(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL));
   const ScanSequence press = t.Translate(SDL_SCANCODE_PAUSE, true, KMOD_LCTRL);
   EXPECT_EQ(Codes(press), (Bytes{0xE0, 0x46, 0xE0, 0xC6}));
@@ -137,7 +138,7 @@ TEST(KeyTranslation, CtrlPauseIsTheBreakKeyAndSendsNothingOnRelease) {
 
 TEST(KeyTranslation, PauseAloneIsCtrlNumLockWithCtrlHeldBetweenItsCodes) {
   KeyTranslator t;
-  frame::HostShiftState host;
+  host::HostShiftState host;
   const ScanSequence press = t.Translate(SDL_SCANCODE_PAUSE, true, KMOD_NONE);
   EXPECT_EQ(Codes(press), (Bytes{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}));
   EXPECT_EQ(StatesDuring(host, press), (std::vector{kNone, kNone, kCtrl, kCtrl, kCtrl, kNone}));
@@ -152,7 +153,7 @@ TEST(KeyTranslation, AutoRepeatDeliversRepeatedPresses) {
 
 TEST(KeyTranslation, LaptopAlternativesSendTheKeysCodesAndSilentReleases) {
   KeyTranslator t;
-  frame::HostShiftState host;
+  host::HostShiftState host;
   StatesDuring(host, t.Translate(SDL_SCANCODE_RCTRL, true, KMOD_RCTRL));
   const ScanSequence breakKey = t.Translate(kAlternativeBreak, true, KMOD_RCTRL);
   EXPECT_EQ(Codes(breakKey), (Bytes{0x1D, 0xE0, 0x46, 0xE0, 0xC6}));
@@ -163,7 +164,7 @@ TEST(KeyTranslation, LaptopAlternativesSendTheKeysCodesAndSilentReleases) {
   EXPECT_EQ(StatesDuring(host, pause), (std::vector{kCtrl, kCtrl, kCtrl}));
   EXPECT_EQ(host.shift(), kCtrl);
   // Ctrl held since before the host could see it: the stand-ins still carry Ctrl.
-  frame::HostShiftState fresh;
+  host::HostShiftState fresh;
   EXPECT_EQ(StatesDuring(fresh, t.Translate(kAlternativePause, true, KMOD_LCTRL)),
             (std::vector{kNone, kCtrl, kCtrl}));
   // Released after Ctrl: still silent, so the release cannot end the pause it started.

@@ -45,7 +45,7 @@ int Report(bool selectScreen) {
   display::Surface surface(screen);
   frame::Frame frame(host, surface);
   Context context{&frame, &surface, selectScreen};
-  return frame.StartUp(&Program, &context);
+  return frame.Run(&Program, &context);
 }
 
 }  // namespace
