@@ -106,10 +106,8 @@ int ShowInTerminal(ClockType& clock, std::optional<morvane::host::TerminalWay> w
   frame::Frame frame(terminal, surface);
   random::Generator generator;
   walk::ProgramVariables variables;
-  using Machine = walk::BasicMachine<ClockType>;
-  Machine machine{surface, generator, clock, frame, variables};
-  return frame.StartUp(
-      [](void* context) { walk::RunWalkerProgram(*static_cast<Machine*>(context)); }, &machine);
+  walk::BasicMachine<ClockType> machine{surface, generator, clock, frame, variables};
+  return walk::RunOnFrame(frame, machine);
 }
 
 // A live run, or a replay held at `holdAt` plots.
