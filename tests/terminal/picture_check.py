@@ -157,14 +157,16 @@ def main():
         print(f'picture at {where}: {lit} lit cells, seed in {seed}, {len(wrong)} wrong')
         for line in wrong[:20]:
             print(line)
-        sys.exit(0 if not wrong and seed and lit > len(seed) else 1)
+        # A walker's trail can wipe out the seed point (its last slot plots black), so the seed
+        # is checked only where the screenshot still has it.
+        sys.exit(0 if not wrong and lit > len(seed) else 1)
     if sys.argv[1] in ('sixel', 'exact'):
         shown = sixel_shown if sys.argv[1] == 'sixel' else (lambda rgb: rgb)
         wrong, lit, seed = check_image(shown, sys.argv[2], sys.argv[3], *map(int, sys.argv[4:10]))
         print(f'{lit} lit pixels, {seed} seed pixels in white, {len(wrong)} wrong')
         for line in wrong:
             print(line)
-        sys.exit(0 if not wrong and seed and lit > seed else 1)
+        sys.exit(0 if not wrong and lit > seed else 1)  # the seed, where it stands, is among them
     sys.exit(__doc__)
 
 
