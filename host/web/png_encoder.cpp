@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "host/image/crc32.h"
 #include "host/image/png_aspect.h"
 #include "host/image/png_file.h"
 
@@ -10,23 +11,6 @@ namespace morvane::host {
 namespace {
 
 constexpr std::size_t kStoredBlockMax = 65535;
-
-std::array<std::uint32_t, 256> CrcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < table.size(); ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-std::uint32_t Crc32(const unsigned char* data, std::size_t size) {
-  static const std::array<std::uint32_t, 256> table = CrcTable();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFFu] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 std::uint32_t Adler32(const std::vector<unsigned char>& data) {
   std::uint32_t a = 1;
