@@ -83,16 +83,22 @@ constexpr const char* kHelp =
     "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
     "connection was lost; 128 + N after SIGTERM, SIGHUP or SIGQUIT (signal N).\n";
 
+// The program on a frame over `host`, with its own generator and variables.
 template <typename ClockType>
-int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface, ClockType& clock) {
+int RunProgram(morvane::frame::Host& host, morvane::display::Surface& surface, ClockType& clock) {
   using namespace morvane;
-  host::PosixHost console;
-  console.set_window(&window);
-  frame::Frame frame(console, surface);
+  frame::Frame frame(host, surface);
   random::Generator generator;
   walk::ProgramVariables variables;
   walk::BasicMachine<ClockType> machine{surface, generator, clock, frame, variables};
   return walk::RunOnFrame(frame, machine);
+}
+
+template <typename ClockType>
+int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface, ClockType& clock) {
+  morvane::host::PosixHost console;
+  console.set_window(&window);
+  return RunProgram(console, surface, clock);
 }
 
 // A live run in the terminal.
@@ -103,11 +109,7 @@ int ShowInTerminal(ClockType& clock, std::optional<morvane::host::TerminalWay> w
   display::Surface surface(terminal);
   terminal.set_surface(&surface);
   surface.set_plot_budget(terminal.FirstBudget());
-  frame::Frame frame(terminal, surface);
-  random::Generator generator;
-  walk::ProgramVariables variables;
-  walk::BasicMachine<ClockType> machine{surface, generator, clock, frame, variables};
-  return walk::RunOnFrame(frame, machine);
+  return RunProgram(terminal, surface, clock);
 }
 
 // A live run, or a replay held at `holdAt` plots.
