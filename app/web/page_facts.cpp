@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "host/view/host_keys.h"
 #include "host/view/pace.h"
@@ -15,28 +15,32 @@ namespace {
 
 using namespace morvane;
 
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";  // names and numbers only: nothing to escape
+}
+
 std::string Facts() {
-  nlohmann::json presets = nlohmann::json::array();
+  std::string presets;
   for (const host::PacePreset& preset : host::kPacePresets) {
-    presets.push_back({{"name", preset.name}, {"pointsPerSecond", preset.pointsPerSecond}});
+    presets += (presets.empty() ? "" : ",") + std::string("{\"name\":") + Quoted(preset.name) +
+               ",\"pointsPerSecond\":" + std::to_string(preset.pointsPerSecond) + "}";
   }
-  nlohmann::json states = nlohmann::json::array();
-  for (const std::string_view name : host::kProgramStateNames) states.push_back(name);
-  nlohmann::json keys = nlohmann::json::array();
+  std::string states;
+  for (const std::string_view name : host::kProgramStateNames) {
+    states += (states.empty() ? "" : ",") + Quoted(name);
+  }
+  std::string keys;
   for (const host::HostKeyBinding& key : host::kHostKeys) {
-    keys.push_back({{"usage", static_cast<int>(key.key)},
-                    {"action", host::kHostActionNames[static_cast<std::size_t>(key.action)]},
-                    {"repeats", key.repeats}});
+    keys += (keys.empty() ? "" : ",") + std::string("{\"usage\":") +
+            std::to_string(static_cast<int>(key.key)) +
+            ",\"action\":" + Quoted(host::kHostActionNames[static_cast<std::size_t>(key.action)]) +
+            ",\"repeats\":" + (key.repeats ? "true" : "false") + "}";
   }
-  const nlohmann::json facts = {
-      {"presets", presets},
-      {"defaultPace", host::kDefaultPace},
-      {"modifiers",
-       {{"shift", KMOD_LSHIFT}, {"ctrl", KMOD_LCTRL}, {"alt", KMOD_LALT}, {"gui", KMOD_LGUI}}},
-      {"states", states},
-      {"hostKeys", keys},
-  };
-  return facts.dump();
+  return "{\"presets\":[" + presets + "],\"defaultPace\":" + std::to_string(host::kDefaultPace) +
+         ",\"modifiers\":{\"shift\":" + std::to_string(KMOD_LSHIFT) +
+         ",\"ctrl\":" + std::to_string(KMOD_LCTRL) + ",\"alt\":" + std::to_string(KMOD_LALT) +
+         ",\"gui\":" + std::to_string(KMOD_LGUI) + "},\"states\":[" + states + "],\"hostKeys\":[" +
+         keys + "]}";
 }
 
 }  // namespace
