@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/record/options.h"
-#include "app/record/replay_clock.h"
-#include "app/record/run_input.h"
-#include "app/record/scripted_clock.h"
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
+#include "host/clock/replay_clock.h"
 #include "host/clock/run_file.h"
+#include "host/clock/run_input.h"
+#include "host/clock/scripted_clock.h"
+#include "host/clock/shown.h"
 #include "host/posix/posix_host.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/sdl_window.h"
@@ -135,12 +135,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--run") == 0) {
     host::RunRecord run;
     std::string error;
-    if (!record::LoadRun(argv[2], run, error)) {
+    if (!host::LoadRun(argv[2], run, error)) {
       std::fprintf(stderr, "morvane: %s\n", error.c_str());
       return kUsageExit;
     }
-    const record::Replay replay = record::ReplayOf(run);
-    record::ReplayClock clock(replay);
+    const host::Replay replay = host::ReplayOf(run);
+    host::ReplayClock clock(replay);
     return Show(clock, run.plots);
   }
   bool terminal = false;
@@ -167,13 +167,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "morvane: unknown argument '%s'; the terminal's ways are symbols, sixel, "
                      "kitty and iterm2 (see morvane --help)\n",
-                     record::Shown(argv[1]).c_str());
+                     host::Shown(argv[1]).c_str());
         return kUsageExit;
       }
       terminal = true;
     } else {
       std::fprintf(stderr, "morvane: unknown argument '%s' (see morvane --help)\n",
-                   record::Shown(argv[1]).c_str());
+                   host::Shown(argv[1]).c_str());
       return kUsageExit;
     }
   } else if (const char* display = std::getenv("MORVANE_DISPLAY");
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
       terminal = true;
     } else if (std::strcmp(display, "window") != 0) {
       std::fprintf(stderr, "morvane: MORVANE_DISPLAY is '%s'; it is window or terminal\n",
-                   record::Shown(display).c_str());
+                   host::Shown(display).c_str());
       return kUsageExit;
     }
   }
@@ -193,9 +193,9 @@ int main(int argc, char** argv) {
   const char* start = std::getenv("MORVANE_CLOCK_START");
   if (start != nullptr && start[0] != '\0') {
     std::uint32_t hundredths = 0;
-    if (!record::ParseClock(start, hundredths)) {
+    if (!host::ParseReading(start, hundredths)) {
       std::fprintf(stderr, "morvane: MORVANE_CLOCK_START: '%s' is not a time HH:MM:SS.CC\n",
-                   record::Shown(start).c_str());
+                   host::Shown(start).c_str());
       return kUsageExit;
     }
     host::ShiftedRealTime shifted(realTime, hundredths);

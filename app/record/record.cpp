@@ -305,8 +305,8 @@ RecordResult Record(const Options& options, const host::RunRecord* replayed) {
     return result;
   }
 
-  std::optional<Replay> replay;
-  if (replayed != nullptr) replay.emplace(ReplayOf(*replayed));
+  std::optional<host::Replay> replay;
+  if (replayed != nullptr) replay.emplace(host::ReplayOf(*replayed));
   RunSettings settings{options.steps,  options.clockStart, options.readsPerTick,
                        options.tickCs, options.arithmetic, replay ? &*replay : nullptr};
   // A replay without --steps runs until its picture's plots are made.
@@ -408,9 +408,9 @@ RecordResult Record(const Options& options, const host::RunRecord* replayed) {
   }
 #endif
   if (statsFile != nullptr) {
-    const ClockCounts clock{reads,
-                            replay ? DistinctReadings(*replay, reads)
-                                   : DistinctReadings(options.readsPerTick, options.tickCs, reads)};
+    const ClockCounts clock{
+        reads, replay ? host::DistinctReadings(*replay, reads)
+                      : host::DistinctReadings(options.readsPerTick, options.tickCs, reads)};
     const std::string json = StatsJson(*counted, clock);
     written = WriteBytes(*statsFile, json.data(), json.size(), error) && written;
   }

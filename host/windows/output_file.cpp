@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/image/input_file.h"
 #include "host/windows/wide_text.h"
 
 namespace morvane::host {
@@ -55,6 +56,10 @@ bool IsSeparator(char c) {
 }
 
 }  // namespace
+
+std::FILE* OpenInputFile(const std::string& path) {
+  return _wfopen(WideFromUtf8(path).c_str(), L"rb");
+}
 
 OutputFile::~OutputFile() {
   if (!committed_) Discard();

@@ -210,6 +210,14 @@ class WindowsFileTest : public ::testing::Test {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     dir_ = Utf8FromWide(temp) + "morvane-files-\xc3\xbc-" + name;
     CreateDirectoryW(WideFromUtf8(dir_).c_str(), nullptr);
+    // Empty, as a run before may have left it.
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = FindFirstFileW(WideFromUtf8(dir_ + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+      DeleteFileW((WideFromUtf8(dir_ + "\\") + found.cFileName).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
   }
 
   static std::string Contents(const std::string& path) {
