@@ -61,7 +61,8 @@ class TerminalHost final : public PosixHost, public display::Screen {
  private:
   using Clock = std::chrono::steady_clock;
 
-  void QueryTerminal();
+  // The queries, and the kitty query after them where it may go out.
+  void QueryTerminal(const TerminalDeclaration& declaration);
   void EnterScreen();
   void GiveBackTerminal();
   void Suspend();
