@@ -4,7 +4,7 @@
 #include "app/record/options.h"
 #include "app/record/record.h"
 #include "host/clock/run_input.h"
-#include "host/process_host.h"
+#include "host/system_process.h"
 
 int main(int argc, char** argv) {
   using namespace morvane::record;

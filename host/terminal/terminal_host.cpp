@@ -106,12 +106,12 @@ void SleepMs(long milliseconds) {
 }  // namespace
 
 TerminalHost::TerminalHost(TerminalHostOptions options)
-    : PosixHost(PosixHostOptions{false, options.inputFd, options.outputFd}), options_(options) {}
+    : options_(options), console_(options.inputFd) {}
 
 // A run that ended without the display restore (a lower-level failure) still gives the terminal
 // back, and what it wrote.
 TerminalHost::~TerminalHost() {
-  RestoreDisplay();
+  Write(RestoreDisplay());
 }
 
 bool TerminalHost::Open() {
@@ -340,16 +340,6 @@ std::uint64_t TerminalHost::PlotBudgetSpent() {
   return due.budget;
 }
 
-void TerminalHost::InstallKeyboardWatch(frame::KeyboardWatch& watch) {
-  PosixHost::InstallKeyboardWatch(watch);  // SIGINT stays a break
-  keyboard_.SetWatch(&watch);
-}
-
-void TerminalHost::RemoveKeyboardWatch() {
-  keyboard_.SetWatch(nullptr);
-  PosixHost::RemoveKeyboardWatch();
-}
-
 void TerminalHost::DiscardTypeAhead() {
   if (taken_) tcflush(options_.inputFd, TCIFLUSH);
   keyboard_.typeAhead().Discard();
@@ -377,14 +367,14 @@ void TerminalHost::BusyPause() {
 
 void TerminalHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
   // Never taken (the picture could not be shown there): the console's own wait.
-  if (!taken_) return PosixHost::WaitForKey(cancel);
+  if (!taken_) return console_.WaitForKey(cancel);
   while (cancel.load(std::memory_order_acquire) == 0 && taken_) {
     if (keyboard_.typeAhead().Take()) return;
     Service(kEventWait_ms);
   }
 }
 
-void TerminalHost::ConsoleOut(char c) {
+bool TerminalHost::KeepConsoleOutput(char c) {
   if (taken_) {
     consoleText_.push_back(c);
     // Where the frame draws it next: at the text cursor.
@@ -399,15 +389,16 @@ void TerminalHost::ConsoleOut(char c) {
       });
       text_.push_back(character);
     }
-    return;
+    return true;
   }
-  PosixHost::ConsoleOut(c);
+  return false;
 }
 
-void TerminalHost::RestoreDisplay() {
+std::string TerminalHost::RestoreDisplay() {
   GiveBackTerminal();
-  for (const char c : consoleText_) PosixHost::ConsoleOut(c);
-  consoleText_.clear();
+  std::string kept;
+  kept.swap(consoleText_);
+  return kept;
 }
 
 void TerminalHost::Write(std::string_view bytes) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/process_host.h"
+#include "host/system_process.h"
 #include "host/windows/wide_text.h"
 
 namespace morvane::host {

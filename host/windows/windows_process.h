@@ -1,7 +1,8 @@
-// The frame's host as a Windows process: the system's version, the environment, floating point and
-// its traps through a vectored exception handler, Ctrl+C and Ctrl+Break in a console as the break
-// key, the console's close, logoff and shutdown as requests to end the run, the console for the
-// key prompt, and standard output written with WriteFile.
+// The process on Windows: the system's version, the environment, floating point and its traps
+// through a vectored exception handler, Ctrl+C and Ctrl+Break in a console as the host's break
+// checking, the console's close, logoff and shutdown as requests to end the run, and standard
+// output written with WriteFile. A break or a request to end sets the wake-up event, so that a
+// view's wait ends at once.
 #pragma once
 
 #include "frame/host.h"
@@ -9,19 +10,22 @@
 
 namespace morvane::host {
 
-struct WindowsHostOptions {
+struct WindowsProcessOptions {
   // Both standard streams count as redirected (the record tool).
   bool consoleRedirected = false;
 };
 
-// The exception handler and the console's control handler are process-wide: one WindowsHost runs
-// a frame at a time.
-class WindowsHost : public frame::Host {
+// The exception handler and the console's control handler are process-wide: one WindowsProcess
+// runs a frame at a time.
+class WindowsProcess : public frame::Process {
  public:
-  explicit WindowsHost(WindowsHostOptions options = {});
-  ~WindowsHost() override;
-  WindowsHost(const WindowsHost&) = delete;
-  WindowsHost& operator=(const WindowsHost&) = delete;
+  explicit WindowsProcess(WindowsProcessOptions options = {});
+  ~WindowsProcess() override;
+  WindowsProcess(const WindowsProcess&) = delete;
+  WindowsProcess& operator=(const WindowsProcess&) = delete;
+
+  // The event a break or a request to end sets (null: none), which a view's wait watches.
+  void set_wake_event(void* event);
 
   frame::HostVersion Version() override;
   void TakeDivideTrap() override;
@@ -37,17 +41,12 @@ class WindowsHost : public frame::Host {
   bool StandardInputIsConsole() override;
   void SaveAndDisableBreakChecking() override;
   void RestoreBreakChecking() override;
+  void WatchBreaks(frame::KeyboardWatch* watch) override;
   frame::Trap RunWithTraps(void (*program)(void*), void* context) override;
-  void InstallKeyboardWatch(frame::KeyboardWatch& watch) override;
-  void RemoveKeyboardWatch() override;
-  void DiscardTypeAhead() override;
-  void WaitForKeyboardEvent() override;
-  void BusyPause() override;
-  void WaitForKey(const std::atomic<std::uint8_t>& cancel) override;
   void ConsoleOut(char c) override;
 
  private:
-  WindowsHostOptions options_;
+  WindowsProcessOptions options_;
   FloatingPointControl savedFloatingPoint_{};
   void* divideTrapHandler_ = nullptr;
   void* trapHandler_ = nullptr;

@@ -1,4 +1,4 @@
-#include "host/windows/windows_host.h"
+#include "host/windows/windows_process.h"
 
 #include <windows.h>
 
@@ -25,6 +25,12 @@ constexpr WORD kX87StatusFlags = 0x80FF;  // busy, error summary, stack fault an
 // What the handlers reach. Set and cleared by the program thread around the run.
 std::atomic<frame::KeyboardWatch*> gWatch{nullptr};
 std::atomic<frame::Frame*> gFrame{nullptr};
+std::atomic<HANDLE> gWakeEvent{nullptr};
+
+void WakeView() {
+  const HANDLE event = gWakeEvent.load(std::memory_order_acquire);
+  if (event != nullptr) SetEvent(event);
+}
 
 // The trap: armed while the program runs inside RunWithTraps. The exception handler clears the
 // faulting state and sends the thread to TrapLanding, which jumps back to RunWithTraps.
@@ -87,12 +93,14 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     if (watch != nullptr) {
       FeedBreakKey(
           [watch](std::uint8_t code, frame::ShiftState shift) { watch->OnScanCode(code, shift); });
+      WakeView();
     }
     return TRUE;
   }
   frame::Frame* frame = gFrame.load(std::memory_order_acquire);
   if (frame == nullptr) return FALSE;
   frame->RequestTermination(event == CTRL_CLOSE_EVENT ? 129 : 143);  // as SIGHUP, SIGTERM
+  WakeView();
   for (DWORD waited = 0; waited < kCloseGrace_ms && gFrame.load() != nullptr; waited += 50) {
     Sleep(50);
   }
@@ -104,30 +112,23 @@ bool IsConsole(DWORD which) {
   return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
-// Whether a key was pressed in the console within `timeout` milliseconds.
-bool ReadConsoleKey(HANDLE input, DWORD timeout) {
-  if (WaitForSingleObject(input, timeout) != WAIT_OBJECT_0) return false;
-  INPUT_RECORD records[16];
-  DWORD got = 0;
-  if (!ReadConsoleInputW(input, records, 16, &got)) return true;
-  for (DWORD i = 0; i < got; ++i) {
-    if (records[i].EventType == KEY_EVENT && records[i].Event.KeyEvent.bKeyDown) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-WindowsHost::WindowsHost(WindowsHostOptions options) : options_(options) {}
+WindowsProcess::WindowsProcess(WindowsProcessOptions options) : options_(options) {}
 
-WindowsHost::~WindowsHost() {
+WindowsProcess::~WindowsProcess() {
+  gWakeEvent.store(nullptr, std::memory_order_release);
   if (trapHandler_ != nullptr) RemoveVectoredExceptionHandler(trapHandler_);
   if (divideTrapHandler_ != nullptr) RemoveVectoredExceptionHandler(divideTrapHandler_);
   if (breakHandlerSet_) SetConsoleCtrlHandler(OnConsoleControl, FALSE);
 }
 
+void WindowsProcess::set_wake_event(void* event) {
+  gWakeEvent.store(static_cast<HANDLE>(event), std::memory_order_release);
+}
+
 // The system's own version, which GetVersionEx hides from programs without a manifest.
-frame::HostVersion WindowsHost::Version() {
+frame::HostVersion WindowsProcess::Version() {
   using GetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   if (ntdll == nullptr) return {};
@@ -140,48 +141,48 @@ frame::HostVersion WindowsHost::Version() {
                             static_cast<int>(info.dwMinorVersion)};
 }
 
-const char* const* WindowsHost::Environment() {
+const char* const* WindowsProcess::Environment() {
   return _environ;
 }
 
 // The processor's control words, as on Linux: the software arithmetic uses the processor's binary64
 // and binary32 operations too, and traps the same exceptions.
-bool WindowsHost::SetUpFloatingPoint(frame::FloatingPointMode) {
+bool WindowsProcess::SetUpFloatingPoint(frame::FloatingPointMode) {
   savedFloatingPoint_ = SaveFloatingPointControl();
   LoadProgramFloatingPoint();
   return true;
 }
 
-void WindowsHost::ResetFloatingPoint() {
+void WindowsProcess::ResetFloatingPoint() {
   LoadProgramFloatingPoint();
 }
 
-void WindowsHost::ShutDownFloatingPoint() {
+void WindowsProcess::ShutDownFloatingPoint() {
   LoadFloatingPointControl(savedFloatingPoint_);
 }
 
-void WindowsHost::TakeDivideTrap() {
+void WindowsProcess::TakeDivideTrap() {
   if (divideTrapHandler_ == nullptr)
     divideTrapHandler_ = AddVectoredExceptionHandler(1, OnException);
 }
 
-void WindowsHost::GiveBackDivideTrap() {
+void WindowsProcess::GiveBackDivideTrap() {
   if (divideTrapHandler_ != nullptr) RemoveVectoredExceptionHandler(divideTrapHandler_);
   divideTrapHandler_ = nullptr;
 }
 
-void WindowsHost::InstallTraps(frame::Frame& frame) {
+void WindowsProcess::InstallTraps(frame::Frame& frame) {
   gFrame.store(&frame, std::memory_order_release);
   if (trapHandler_ == nullptr) trapHandler_ = AddVectoredExceptionHandler(1, OnException);
 }
 
-void WindowsHost::RemoveTraps() {
+void WindowsProcess::RemoveTraps() {
   if (trapHandler_ != nullptr) RemoveVectoredExceptionHandler(trapHandler_);
   trapHandler_ = nullptr;
   gFrame.store(nullptr, std::memory_order_release);
 }
 
-frame::StartUpDisplay WindowsHost::RecordStartUpDisplay() {
+frame::StartUpDisplay WindowsProcess::RecordStartUpDisplay() {
   frame::StartUpDisplay display{};
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!options_.consoleRedirected &&
@@ -192,24 +193,28 @@ frame::StartUpDisplay WindowsHost::RecordStartUpDisplay() {
   return display;
 }
 
-bool WindowsHost::StandardOutputIsConsole() {
+bool WindowsProcess::StandardOutputIsConsole() {
   return !options_.consoleRedirected && IsConsole(STD_OUTPUT_HANDLE);
 }
 
-bool WindowsHost::StandardInputIsConsole() {
+bool WindowsProcess::StandardInputIsConsole() {
   return !options_.consoleRedirected && IsConsole(STD_INPUT_HANDLE);
 }
 
-void WindowsHost::SaveAndDisableBreakChecking() {
+void WindowsProcess::SaveAndDisableBreakChecking() {
   if (!breakHandlerSet_) breakHandlerSet_ = SetConsoleCtrlHandler(OnConsoleControl, TRUE) != 0;
 }
 
-void WindowsHost::RestoreBreakChecking() {
+void WindowsProcess::RestoreBreakChecking() {
   if (breakHandlerSet_) SetConsoleCtrlHandler(OnConsoleControl, FALSE);
   breakHandlerSet_ = false;
 }
 
-frame::Trap WindowsHost::RunWithTraps(void (*program)(void*), void* context) {
+void WindowsProcess::WatchBreaks(frame::KeyboardWatch* watch) {
+  gWatch.store(watch, std::memory_order_release);
+}
+
+frame::Trap WindowsProcess::RunWithTraps(void (*program)(void*), void* context) {
   if (__builtin_setjmp(gTrapJump) != 0) {
     // The handler resumed the thread at the landing with the flags cleared: load the program's
     // environment again.
@@ -230,46 +235,9 @@ frame::Trap WindowsHost::RunWithTraps(void (*program)(void*), void* context) {
   return {};
 }
 
-void WindowsHost::InstallKeyboardWatch(frame::KeyboardWatch& watch) {
-  gWatch.store(&watch, std::memory_order_release);
-}
-
-void WindowsHost::RemoveKeyboardWatch() {
-  gWatch.store(nullptr, std::memory_order_release);
-}
-
-void WindowsHost::DiscardTypeAhead() {
-  if (IsConsole(STD_INPUT_HANDLE)) FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
-}
-
-void WindowsHost::WaitForKeyboardEvent() {
-  Sleep(kEventWait_ms);
-}
-
-void WindowsHost::BusyPause() {
-  Sleep(kBusyPause_ms);
-}
-
-// Key prompt: a key pressed in the console; without one, only `cancel` ends the wait.
-void WindowsHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD saved = 0;
-  const bool console = GetConsoleMode(input, &saved) != 0;
-  // No line input and no echo; Ctrl+C stays the break key (which does not end the wait).
-  if (console) SetConsoleMode(input, saved & ~DWORD{ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT});
-  while (cancel.load(std::memory_order_acquire) == 0) {
-    if (console) {
-      if (ReadConsoleKey(input, kKeyPoll_ms)) break;
-    } else {
-      Sleep(kKeyPoll_ms);
-    }
-  }
-  if (console) SetConsoleMode(input, saved);
-}
-
 // One character with WriteFile. A failed write (a closed pipe, a full disk) ends the output, never
 // the run.
-void WindowsHost::ConsoleOut(char c) {
+void WindowsProcess::ConsoleOut(char c) {
   if (outputBroken_) return;
   DWORD written = 0;
   if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), &c, 1, &written, nullptr) || written != 1) {

@@ -13,7 +13,7 @@
 #include "host/image/output_file.h"
 #include "host/posix/floating_point.h"
 #include "host/windows/wide_text.h"
-#include "host/windows/windows_host.h"
+#include "host/windows/windows_process.h"
 
 namespace morvane::host {
 namespace {
@@ -23,10 +23,10 @@ class OpenScreen : public display::Screen {
   bool Open() override { return true; }
 };
 
-// The console's output kept for the test.
-class KeptOutputHost : public WindowsHost {
+// The console's output kept for the test; a view that shows nothing.
+class KeptOutputHost : public WindowsProcess, public frame::View {
  public:
-  KeptOutputHost() : WindowsHost(WindowsHostOptions{.consoleRedirected = true}) {}
+  KeptOutputHost() : WindowsProcess(WindowsProcessOptions{.consoleRedirected = true}) {}
   void ConsoleOut(char c) override { out += c; }
   std::string out;
 };
@@ -108,14 +108,14 @@ void ControlWordsInForce(void* context) {
   EXPECT_EQ(CurrentMxcsr() & ~0x3Fu, 0x1900u);
 }
 
-std::string RunProgram(WindowsHost& host, void (*program)(void*), int* exitCode = nullptr) {
+std::string RunProgram(KeptOutputHost& host, void (*program)(void*), int* exitCode = nullptr) {
   OpenScreen screen;
   auto surface = std::make_unique<display::Surface>(screen);
-  frame::Frame frame(host, *surface);
+  frame::Frame frame(host, host, *surface);
   Program run{&frame};
   const int code = frame.Run(program, &run);
   if (exitCode != nullptr) *exitCode = code;
-  return static_cast<KeptOutputHost&>(host).out;
+  return host.out;
 }
 
 std::string RunProgram(void (*program)(void*), int* exitCode = nullptr) {
@@ -133,7 +133,7 @@ std::string Address(const std::string& report) {
   return at == std::string::npos ? "" : report.substr(at);
 }
 
-TEST(WindowsHost, ArithmeticTrapsBecomeRunTimeErrorsWithTheirLine) {
+TEST(WindowsProcess, ArithmeticTrapsBecomeRunTimeErrorsWithTheirLine) {
   const struct {
     void (*program)(void*);
     const char* report;
@@ -156,7 +156,7 @@ TEST(WindowsHost, ArithmeticTrapsBecomeRunTimeErrorsWithTheirLine) {
   }
 }
 
-TEST(WindowsHost, TrapAddressIsStableForOneSiteAndDiffersBetweenSites) {
+TEST(WindowsProcess, TrapAddressIsStableForOneSiteAndDiffersBetweenSites) {
   const std::string first = RunProgram(SseDivideByZeroInLine50);
   const std::string again = RunProgram(SseDivideByZeroInLine50);
   const std::string other = RunProgram(SseDivideByZeroElsewhere);
@@ -174,7 +174,7 @@ class DivideErrorInStartUp : public KeptOutputHost {
   }
 };
 
-TEST(WindowsHost, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
+TEST(WindowsProcess, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
   const std::uint16_t controlWord = CurrentControlWord();
   DivideErrorInStartUp host;
   int exitCode = -1;
@@ -184,7 +184,7 @@ TEST(WindowsHost, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
   EXPECT_EQ(CurrentControlWord(), controlWord) << "floating point given back";
 }
 
-TEST(WindowsHost, FloatingPointSetUpForTheRunAndGivenBack) {
+TEST(WindowsProcess, FloatingPointSetUpForTheRunAndGivenBack) {
   const std::uint16_t controlWord = CurrentControlWord();
   const std::uint32_t mxcsr = CurrentMxcsr();
   EXPECT_EQ(RunProgram(ControlWordsInForce), "");
@@ -195,7 +195,7 @@ TEST(WindowsHost, FloatingPointSetUpForTheRunAndGivenBack) {
   EXPECT_TRUE(std::isinf(1.0 / zero)) << "masked again after the run";
 }
 
-TEST(WindowsHost, VersionIsTheSystems) {
+TEST(WindowsProcess, VersionIsTheSystems) {
   KeptOutputHost host;
   const frame::HostVersion version = host.Version();
   EXPECT_GE(version.major, 5);

@@ -9,22 +9,22 @@
 #if defined(__EMSCRIPTEN__)
 #include "host/web/wasm_host.h"
 #elif defined(_WIN32)
-#include "host/windows/windows_host.h"
+#include "host/windows/windows_process.h"
 #else
-#include "host/posix/posix_host.h"
+#include "host/posix/posix_process.h"
 #endif
 
 namespace morvane::host {
 
 #if defined(__EMSCRIPTEN__)
-using ProcessHost = WasmHost;
+using SystemProcess = WasmProcess;
 inline constexpr bool kRedirectedConsole = false;
 #elif defined(_WIN32)
-using ProcessHost = WindowsHost;
-inline constexpr WindowsHostOptions kRedirectedConsole{.consoleRedirected = true};
+using SystemProcess = WindowsProcess;
+inline constexpr WindowsProcessOptions kRedirectedConsole{.consoleRedirected = true};
 #else
-using ProcessHost = PosixHost;
-inline constexpr PosixHostOptions kRedirectedConsole{.consoleRedirected = true};
+using SystemProcess = PosixProcess;
+inline constexpr PosixProcessOptions kRedirectedConsole{.consoleRedirected = true};
 #endif
 
 // Readies the process for a program's main. A closed pipe on standard output is a failed write,
