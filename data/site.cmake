@@ -15,3 +15,6 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/app/web/ DESTINATION .
 install(FILES ${CMAKE_BINARY_DIR}/morvane-page.js ${CMAKE_BINARY_DIR}/morvane-page.wasm ${favicon}
               ${PROJECT_SOURCE_DIR}/docs/window.png
         DESTINATION .)
+# What the site may be given on under: the licence, and the copyright file with the console
+# font's terms.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION .)
