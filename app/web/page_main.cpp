@@ -56,7 +56,7 @@ struct Run {
 
   host::PageHost host;
   display::Surface surface{host};
-  frame::Frame frame{host, surface};
+  frame::Frame frame{host, host, surface};
   random::Generator generator;
   host::BrowserRealTime realTime;
   PageClock clock;
