@@ -45,3 +45,6 @@ install(FILES ${CMAKE_BINARY_DIR}/morvane-page.js ${CMAKE_BINARY_DIR}/morvane-pa
               ${worker}
               ${PROJECT_SOURCE_DIR}/docs/window.png
         DESTINATION .)
+# What the site may be given on under: the licence, and the copyright file with the console
+# font's terms.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION .)
