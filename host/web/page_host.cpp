@@ -124,9 +124,18 @@ std::string PageHost::RestoreDisplay() {
   return {};
 }
 
+// The page sends SDL's modifier bits: Shift 0x0003, Ctrl 0x00C0, Alt 0x0300, GUI 0x0C00.
+std::uint8_t PageModifiers(std::uint16_t sdl) {
+  std::uint8_t neutral = 0;
+  if ((sdl & 0x00C0) != 0) neutral |= modifier::kCtrl;
+  if ((sdl & 0x0003) != 0) neutral |= modifier::kShift;
+  if ((sdl & 0x0300) != 0) neutral |= modifier::kAlt;
+  if ((sdl & 0x0C00) != 0) neutral |= modifier::kGui;
+  return neutral;
+}
+
 void PageHost::OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifiers) {
-  const ScanSequence codes =
-      translator_.Translate(static_cast<SDL_Scancode>(usage), pressed, sdlModifiers);
+  const ScanSequence codes = translator_.Translate(usage, pressed, PageModifiers(sdlModifiers));
   for (const std::uint8_t code : codes) keyboard_.OnScanCode(code);
 }
 

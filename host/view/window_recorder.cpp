@@ -1,9 +1,9 @@
-#include "host/sdl/window_recorder.h"
+#include "host/view/window_recorder.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "host/sdl/screenshot.h"
+#include "host/view/screenshot.h"
 #if MORVANE_VIDEO
 #include "host/video/video_recording.h"
 #endif
