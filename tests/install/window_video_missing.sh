@@ -18,7 +18,11 @@ wait_until title_has "package morvane-video" ||
 expect_moving "after the recording key"
 ctrl_key Pause
 expect_break_report 30
-grep -c . "$WORK/err" | grep -qx 1 || fail "standard error: $(cat "$WORK/err")"
-grep -q '^morvane: recording failed: .*package morvane-video' "$WORK/err" ||
+sanitizers_quiet
+# The program's own lines: under a sanitizer build, a leak report of the desktop's libraries may
+# follow them.
+sed '/^=================================================================$/,$d' "$WORK/err" >"$WORK/own"
+grep -c . "$WORK/own" | grep -qx 1 || fail "standard error: $(cat "$WORK/err")"
+grep -q '^morvane: recording failed: .*package morvane-video' "$WORK/own" ||
   fail "standard error: $(cat "$WORK/err")"
 echo "ok: $(cat "$WORK/err")"

@@ -217,7 +217,6 @@ bool Encoder::Begin(const MorvaneVideoSettings& settings) {
       // them, and the black around them costs next to nothing.
       av_dict_set(&options, "preset", "ultrafast", 0);
       av_dict_set(&options, "crf", "16", 0);
-      av_dict_set(&options, "profile", "high", 0);
       break;
     case VideoFormat::kWebm:
       av_dict_set(&options, "deadline", "realtime", 0);
