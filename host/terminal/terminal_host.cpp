@@ -290,10 +290,7 @@ void TerminalHost::OnKey(const TerminalKey& key) {
   // The host's own keys, which the program never sees, as in the window.
   if (ctrlOnly && key.usage == usage::kF5) {
     if (surface_ == nullptr) return;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    SaveScreenshot(RasterImage(surface_->raster()), FindPicturesFolder(), ScreenshotStem(local));
+    SaveScreenshot(RasterImage(surface_->raster()), FindPicturesFolder(), ScreenshotStemNow());
     return;
   }
   if (ctrlOnly && (key.usage == usage::kF11 || key.usage == usage::kF12)) {

@@ -284,11 +284,8 @@ void ViewHost::TakeScreenshot() {
   if (surface_ == nullptr) return;
   const IndexedImage picture = RasterImage(surface_->raster());
   const std::string run = run_ ? run_(given_ - surface_->plot_budget()) : std::string();
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
   const ScreenshotResult saved =
-      SaveScreenshot(picture, FindPicturesFolder(), ScreenshotStem(local), run);
+      SaveScreenshot(picture, FindPicturesFolder(), ScreenshotStemNow(), run);
   if (saved.ok()) {
     note_ = "saved " + saved.path;
   } else {
