@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "host/view/key_event.h"
 
@@ -21,53 +22,56 @@ enum class HostAction : std::uint8_t {
   kScreenshot,
   kRecording,
 };
+// The actions' names, in the order of HostAction (for the page).
+inline constexpr std::array<std::string_view, 6> kHostActionNames = {
+    "fullScreen", "aspect", "slower", "faster", "screenshot", "recording"};
 
 // Which modifiers an entry needs held.
-enum class HeldModifiers : std::uint8_t {
+enum class HostModifiers : std::uint8_t {
   kAlt,        // Alt without Ctrl
   kCtrl,       // Ctrl without Alt
   kCtrlAlone,  // Ctrl without Alt or Shift
   kCtrlWithAltOrShift,
 };
 
-struct HostKey {
-  HeldModifiers modifiers;
+struct HostKeyBinding {
+  HostModifiers modifiers;
   std::uint16_t usage;
   HostAction action;
   bool repeats;  // auto-repeat acts again
 };
 
-inline constexpr std::array<HostKey, 7> kHostKeys = {{
-    {HeldModifiers::kAlt, 0x28, HostAction::kFullScreen, false},                // Enter
-    {HeldModifiers::kAlt, 0x58, HostAction::kFullScreen, false},                // keypad Enter
-    {HeldModifiers::kCtrl, 0x40, HostAction::kAspect, false},                   // F7
-    {HeldModifiers::kCtrl, 0x44, HostAction::kSlower, true},                    // F11
-    {HeldModifiers::kCtrl, 0x45, HostAction::kFaster, true},                    // F12
-    {HeldModifiers::kCtrlAlone, 0x3E, HostAction::kScreenshot, false},          // F5
-    {HeldModifiers::kCtrlWithAltOrShift, 0x3E, HostAction::kRecording, false},  // F5
+inline constexpr std::array<HostKeyBinding, 7> kHostKeys = {{
+    {HostModifiers::kAlt, 0x28, HostAction::kFullScreen, false},                // Enter
+    {HostModifiers::kAlt, 0x58, HostAction::kFullScreen, false},                // keypad Enter
+    {HostModifiers::kCtrl, 0x40, HostAction::kAspect, false},                   // F7
+    {HostModifiers::kCtrl, 0x44, HostAction::kSlower, true},                    // F11
+    {HostModifiers::kCtrl, 0x45, HostAction::kFaster, true},                    // F12
+    {HostModifiers::kCtrlAlone, 0x3E, HostAction::kScreenshot, false},          // F5
+    {HostModifiers::kCtrlWithAltOrShift, 0x3E, HostAction::kRecording, false},  // F5
 }};
 
-constexpr bool Held(HeldModifiers needed, std::uint8_t modifiers) {
+constexpr bool HostModifiersHeld(HostModifiers needed, std::uint8_t modifiers) {
   const bool ctrl = (modifiers & modifier::kCtrl) != 0;
   const bool alt = (modifiers & modifier::kAlt) != 0;
   const bool shift = (modifiers & modifier::kShift) != 0;
   switch (needed) {
-    case HeldModifiers::kAlt:
+    case HostModifiers::kAlt:
       return alt && !ctrl;
-    case HeldModifiers::kCtrl:
+    case HostModifiers::kCtrl:
       return ctrl && !alt;
-    case HeldModifiers::kCtrlAlone:
+    case HostModifiers::kCtrlAlone:
       return ctrl && !alt && !shift;
-    case HeldModifiers::kCtrlWithAltOrShift:
+    case HostModifiers::kCtrlWithAltOrShift:
       return ctrl && (alt || shift);
   }
   return false;
 }
 
 // The entry a key press acts on, or null.
-constexpr const HostKey* FindHostKey(std::uint16_t usage, std::uint8_t modifiers) {
-  for (const HostKey& entry : kHostKeys) {
-    if (entry.usage == usage && Held(entry.modifiers, modifiers)) return &entry;
+constexpr const HostKeyBinding* FindHostKey(std::uint16_t usage, std::uint8_t modifiers) {
+  for (const HostKeyBinding& entry : kHostKeys) {
+    if (entry.usage == usage && HostModifiersHeld(entry.modifiers, modifiers)) return &entry;
   }
   return nullptr;
 }

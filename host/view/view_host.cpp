@@ -209,7 +209,7 @@ bool ViewHost::TakeHostKey(const KeyEvent& key) {
     hostKeyHeld_[key.usage] = false;
     return true;
   }
-  const HostKey* found = FindHostKey(key.usage, key.modifiers);
+  const HostKeyBinding* found = FindHostKey(key.usage, key.modifiers);
   if (found == nullptr) return false;
   if (found->action == HostAction::kFullScreen && !driver_.HasFullScreen()) return false;
   if (!key.repeat || found->repeats) Act(found->action);
