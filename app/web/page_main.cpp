@@ -11,7 +11,9 @@
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
 #include "host/clock/replay_clock.h"
+#include "host/clock/run_check.h"
 #include "host/clock/run_file.h"
+#include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
 #include "host/image/png_file.h"
 #include "host/image/png_text.h"
@@ -48,6 +50,7 @@ class PageClock final : public random::Clock {
 // The run the next run of the page replays, loaded by morvane_load_run.
 std::optional<host::Replay> gReplay;
 std::uint64_t gReplayPlots = 0;
+std::optional<host::LoadedRun> gLoaded;
 
 // One run of the program; a new one for every run of the page.
 struct Run {
@@ -67,6 +70,7 @@ struct Run {
 std::unique_ptr<Run> gRun;
 // The replay of the run now, kept while it runs.
 std::optional<host::Replay> gReplaying;
+std::optional<host::LoadedRun> gReplayed;
 std::vector<unsigned char> gBuffer;
 std::string gRunError;
 std::string gRunText;
@@ -95,6 +99,8 @@ EMSCRIPTEN_KEEPALIVE int morvane_run(int picturesPerSecond) {
   gRun.reset();
   gReplaying.reset();
   gReplaying.swap(gReplay);
+  gReplayed.reset();
+  gReplayed.swap(gLoaded);
   gRun = std::make_unique<Run>(
       picturesPerSecond > 0 ? static_cast<std::uint64_t>(picturesPerSecond) : 0u,
       gReplaying ? &*gReplaying : nullptr);
@@ -207,27 +213,23 @@ EMSCRIPTEN_KEEPALIVE unsigned char* morvane_buffer(int size) {
 // The buffer's run file, or the PNG that carries one, as the run the next run replays; 0 when it
 // is good, else 1 with morvane_run_error saying why. morvane_run_text then gives its text.
 EMSCRIPTEN_KEEPALIVE int morvane_load_run() {
-  std::string text;
-  if (host::LooksLikePng(gBuffer.data(), gBuffer.size())) {
-    switch (host::FindPngText(gBuffer.data(), gBuffer.size(), host::kRunKeyword, text)) {
-      case host::PngText::kFound:
-        break;
-      case host::PngText::kAbsent:
-        gRunError = "a picture that carries no run";
-        return 1;
-      case host::PngText::kNotPng:
-        gRunError = "not a whole PNG";
-        return 1;
-    }
-  } else {
-    text.assign(gBuffer.begin(), gBuffer.end());
-  }
-  host::RunRecord run;
-  if (!host::ParseRun(text, run, gRunError)) return 1;
-  gReplay = host::ReplayOf(run);
-  gReplayPlots = run.plots;
-  gRunText = std::move(text);
+  host::LoadedRun loaded;
+  if (!host::ReadRun(gBuffer.data(), gBuffer.size(), loaded, gRunError)) return 1;
+  gReplay = host::ReplayOf(loaded.run);
+  gReplayPlots = loaded.run.plots;
+  gRunText = host::FormatRun(loaded.run);
+  gLoaded = std::move(loaded);
   return 0;
+}
+
+// At the replay's hold: empty when the run matches its log and its picture, else one line saying
+// it does not.
+EMSCRIPTEN_KEEPALIVE const char* morvane_replay_fault() {
+  gRunError.clear();
+  if (gRun != nullptr && gRun->clock.replaying() && gRun->host.holding() && gReplayed) {
+    gRunError = host::CheckAtPicture(*gReplayed, gRun->clock.reads(), gRun->surface.raster());
+  }
+  return gRunError.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* morvane_run_error() {
