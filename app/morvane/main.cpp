@@ -14,7 +14,7 @@
 #include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
 #include "host/clock/shown.h"
-#include "host/posix/posix_host.h"
+#include "host/posix/posix_process.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/sdl_window.h"
 #include "host/terminal/terminal_host.h"
@@ -83,11 +83,12 @@ constexpr const char* kHelp =
     "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
     "connection was lost; 128 + N after SIGTERM, SIGHUP or SIGQUIT (signal N).\n";
 
-// The program on a frame over `host`, with its own generator and variables.
+// The program on a frame over the process and `view`, with its own generator and variables.
 template <typename ClockType>
-int RunProgram(morvane::frame::Host& host, morvane::display::Surface& surface, ClockType& clock) {
+int RunProgram(morvane::host::PosixProcess& process, morvane::frame::View& view,
+               morvane::display::Surface& surface, ClockType& clock) {
   using namespace morvane;
-  frame::Frame frame(host, surface);
+  frame::Frame frame(process, view, surface);
   random::Generator generator;
   walk::ProgramVariables variables;
   walk::BasicMachine<ClockType> machine{surface, generator, clock, frame, variables};
@@ -96,9 +97,9 @@ int RunProgram(morvane::frame::Host& host, morvane::display::Surface& surface, C
 
 template <typename ClockType>
 int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface, ClockType& clock) {
-  morvane::host::PosixHost console;
-  console.set_window(&window);
-  return RunProgram(console, surface, clock);
+  morvane::host::PosixProcess process;
+  process.set_wake_fd(window.WakeFd());
+  return RunProgram(process, window, surface, clock);
 }
 
 // A live run in the terminal.
@@ -109,7 +110,8 @@ int ShowInTerminal(ClockType& clock, std::optional<morvane::host::TerminalWay> w
   display::Surface surface(terminal);
   terminal.set_surface(&surface);
   surface.set_plot_budget(terminal.FirstBudget());
-  return RunProgram(terminal, surface, clock);
+  host::PosixProcess process;
+  return RunProgram(process, terminal, surface, clock);
 }
 
 // A live run, or a replay held at `holdAt` plots.

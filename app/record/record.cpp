@@ -18,6 +18,7 @@
 #include "host/image/png_file.h"
 #if MORVANE_VIDEO
 #include "app/record/video_frames.h"
+#include "host/video/video_plugin.h"
 #endif
 
 namespace morvane::record {
@@ -292,6 +293,13 @@ RecordResult Record(const Options& options, const host::LoadedRun* loaded) {
   Outputs outputs;
   std::string& error = result.error;
 #if MORVANE_VIDEO
+  // Without the video plugin, --video is a bad argument, as on a build without video.
+  if (!options.videoPath.empty()) error = host::VideoUnavailable();
+  if (!error.empty()) {
+    error = "--video: " + error;
+    result.exitCode = kExitBadArguments;
+    return result;
+  }
   // The video's file first: a path it cannot be written at is a bad argument, found before the
   // run.
   host::OutputFile* videoFile = outputs.Open(options.videoPath, error);

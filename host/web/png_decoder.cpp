@@ -1,4 +1,4 @@
-// PNG decoding for WebAssembly, which has no libpng: emscripten's stb_image, PNG only.
+// PNG decoding where there is no libpng (WebAssembly, Windows): stb_image, PNG only.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
