@@ -108,9 +108,8 @@ void Win32Window::Present(const display::Raster& raster, Aspect aspect, bool who
   const display::PixelRect changed = fresh ? shown_.TakeAll(raster) : shown_.TakeChanges(raster);
   const OutputRect area = scaler_.Affected(changed);
   if (area.w > 0 && area.h > 0) {
-    std::uint32_t* picture = pixels_ +
-                             static_cast<std::ptrdiff_t>(layout_.picture.y) * width_ +
-                             layout_.picture.x;
+    std::uint32_t* picture =
+        pixels_ + static_cast<std::ptrdiff_t>(layout_.picture.y) * width_ + layout_.picture.x;
     scaler_.Draw(shown_, colours_, area, picture, width_);
   }
   if (fresh) {
@@ -219,7 +218,8 @@ void Win32Window::SetFullScreen(bool on) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
-    SetWindowLongPtrW(window_, GWL_STYLE, (savedStyle_ & ~LONG_PTR{WS_OVERLAPPEDWINDOW}) | WS_POPUP);
+    SetWindowLongPtrW(window_, GWL_STYLE,
+                      (savedStyle_ & ~LONG_PTR{WS_OVERLAPPEDWINDOW}) | WS_POPUP);
     const RECT& r = monitor.rcMonitor;
     SetWindowPos(window_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
