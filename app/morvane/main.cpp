@@ -184,15 +184,15 @@ int main(int argc, char** argv) {
     }
   }
   if (runFile != nullptr) {
-    host::RunRecord run;
+    host::LoadedRun loaded;
     std::string error;
-    if (!host::LoadRun(runFile, run, error)) {
+    if (!host::LoadRun(runFile, loaded, error)) {
       std::fprintf(stderr, "morvane: %s\n", error.c_str());
       return kUsageExit;
     }
-    const host::Replay replay = host::ReplayOf(run);
+    const host::Replay replay = host::ReplayOf(loaded.run);
     host::ReplayClock clock(replay);
-    return Show(terminal, way, clock, run.plots);
+    return Show(terminal, way, clock, loaded.run.plots);
   }
   const auto show = [&](auto& clock) { return Show(terminal, way, clock); };
   host::SystemRealTime realTime;
