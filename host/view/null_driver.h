@@ -1,5 +1,6 @@
 // The off-screen driver: the view host with nothing to show and keys from a script, for tests and
-// headless runs. It counts what it was asked to present and keeps the last status.
+// headless runs. It counts what it was asked to present and keeps the last status; it has no full
+// screen.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,6 @@ class NullDriver final : public ViewDriver {
   bool TakeEvents(DriverEvents& events, int timeoutMs, int inputFd) override;
   int WakeFd() const override { return -1; }
   void Close() override { shown_ = false, closed_ = true; }
-  bool HasFullScreen() const override { return false; }
   void ShowState(ViewState state) override { states_.push_back(state); }
 
  private:

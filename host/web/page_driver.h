@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -67,6 +68,9 @@ class PageDriver final : public ViewDriver {
   void Close() override;
   void ShowState(ViewState state) override;
   std::uint64_t PlotBudgetsPerSecond() const override { return picturesPerSecond_; }
+  std::chrono::microseconds RefreshPeriod() const override {
+    return std::chrono::microseconds(1000000 / picturesPerSecond_);
+  }
 
  private:
   enum class Kind : std::uint8_t { kKey, kHidden, kBreak };
