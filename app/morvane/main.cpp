@@ -10,6 +10,7 @@
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
 #include "host/clock/replay_clock.h"
+#include "host/clock/run_check.h"
 #include "host/clock/run_file.h"
 #include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
@@ -82,8 +83,9 @@ constexpr const char* kHelp =
     "Signals: SIGINT is the break; SIGTERM, SIGHUP and SIGQUIT end the run at once, with no\n"
     "key prompt.\n"
     "\n"
-    "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
-    "connection was lost; 128 + N after SIGTERM, SIGHUP or SIGQUIT (signal N).\n";
+    "Exit codes: 0 after a break or a report; 2 for a wrong argument, or a replay that does not\n"
+    "match its picture; 3 when the display connection was lost; 128 + N after SIGTERM, SIGHUP\n"
+    "or SIGQUIT (signal N).\n";
 
 // The program on a frame over the process and `view`, with its own generator and variables.
 template <typename ClockType>
@@ -109,9 +111,12 @@ int ShowInTerminal(ClockType& clock, std::optional<morvane::host::TerminalWay> w
   return RunProgram(process, terminal, surface, clock);
 }
 
-// A live run, or a replay held at `holdAt` plots, in the window on the view host.
+// A live run, or the replay of `replayed` (from the file `path`) held at its picture, in the window
+// on the view host. A replay that does not match its picture says so at the hold, and its exit
+// code is 2.
 template <typename ClockType>
-int Show(ClockType& clock, std::optional<std::uint64_t> holdAt = std::nullopt) {
+int Show(ClockType& clock, const morvane::host::LoadedRun* replayed = nullptr,
+         const char* path = "") {
   using namespace morvane;
   host::KeepTerminalForDisplayLoss();
   host::SdlWindow window;
@@ -121,14 +126,26 @@ int Show(ClockType& clock, std::optional<std::uint64_t> holdAt = std::nullopt) {
       [&clock](std::uint64_t plots) {
         return host::FormatRun(host::RunFromClock(clock.log(), clock.reads(), plots));
       },
-      holdAt.has_value());
-  if (holdAt) view.HoldAt(*holdAt);
+      replayed != nullptr);
+  std::string fault;
+  if (replayed != nullptr) {
+    view.HoldAt(replayed->run.plots);
+    view.set_hold_check([&](const display::Raster& raster) {
+      fault = host::CheckAtPicture(*replayed, clock.reads(), raster);
+      if (!fault.empty()) {
+        std::fprintf(stderr, "morvane: --run: '%s': %s\n", host::Shown(path).c_str(),
+                     fault.c_str());
+      }
+      return fault;
+    });
+  }
   display::Surface surface(view);
-  return view.Run(surface, [&] {
+  const int code = view.Run(surface, [&] {
     host::PosixProcess process;
     process.set_wake_fd(window.WakeFd());
     return RunProgram(process, view, surface, clock);
   });
+  return fault.empty() || code != 0 ? code : kUsageExit;
 }
 
 }  // namespace
@@ -144,7 +161,7 @@ int main(int argc, char** argv) {
     }
     const host::Replay replay = host::ReplayOf(loaded.run);
     host::ReplayClock clock(replay);
-    return Show(clock, loaded.run.plots);
+    return Show(clock, &loaded, argv[2]);
   }
   bool terminal = false;
   std::optional<host::TerminalWay> way;
