@@ -100,8 +100,8 @@ int RunProgram(morvane::host::PosixProcess& process, morvane::frame::View& view,
 }
 
 // A live run, or the replay of `replayed` (from the file `path`) held at its picture, on the view
-// host over `driver`. A replay that does not match its picture says so at the hold, and a run that
-// would have ended with 0 then ends with 2.
+// host over `driver`. A replay that does not match its picture says so at the hold and at the end,
+// and a run that would have ended with 0 then ends with 2.
 template <typename ClockType>
 int Show(morvane::host::ViewDriver& driver, ClockType& clock,
          const morvane::host::LoadedRun* replayed, const char* path) {
@@ -118,10 +118,6 @@ int Show(morvane::host::ViewDriver& driver, ClockType& clock,
     view.HoldAt(replayed->run.plots);
     view.set_hold_check([&](const display::Raster& raster) {
       fault = host::CheckAtPicture(*replayed, clock.reads(), raster);
-      if (!fault.empty()) {
-        std::fprintf(stderr, "morvane: --run: '%s': %s\n", host::Shown(path).c_str(),
-                     fault.c_str());
-      }
       return fault;
     });
   }
@@ -131,7 +127,10 @@ int Show(morvane::host::ViewDriver& driver, ClockType& clock,
     process.set_wake_fd(driver.WakeFd());
     return RunProgram(process, view, surface, clock);
   });
-  return fault.empty() || code != 0 ? code : kUsageExit;
+  // Said again once the terminal is given back.
+  if (fault.empty()) return code;
+  std::fprintf(stderr, "morvane: --run: '%s': %s\n", host::Shown(path).c_str(), fault.c_str());
+  return code != 0 ? code : kUsageExit;
 }
 
 // In the terminal, or in the window.
