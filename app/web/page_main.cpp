@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/record/replay_clock.h"
-#include "app/record/scripted_clock.h"
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
+#include "host/clock/replay_clock.h"
 #include "host/clock/run_file.h"
+#include "host/clock/scripted_clock.h"
 #include "host/image/png_file.h"
 #include "host/image/png_text.h"
 #include "host/view/layout.h"
@@ -29,7 +29,7 @@ using namespace morvane;
 // The page's clock: the live clock, or a replayed run's.
 class PageClock final : public random::Clock {
  public:
-  PageClock(host::RealTimeSource& source, const record::Replay* replay) : live_(source) {
+  PageClock(host::RealTimeSource& source, const host::Replay* replay) : live_(source) {
     if (replay != nullptr) replay_.emplace(*replay);
   }
   std::uint32_t ReadHundredths() override {
@@ -42,21 +42,21 @@ class PageClock final : public random::Clock {
 
  private:
   host::LiveClock live_;
-  std::optional<record::ReplayClock> replay_;
+  std::optional<host::ReplayClock> replay_;
 };
 
 // The run the next run of the page replays, loaded by morvane_load_run.
-std::optional<record::Replay> gReplay;
+std::optional<host::Replay> gReplay;
 std::uint64_t gReplayPlots = 0;
 
 // One run of the program; a new one for every run of the page.
 struct Run {
-  Run(std::uint64_t picturesPerSecond, const record::Replay* replay)
+  Run(std::uint64_t picturesPerSecond, const host::Replay* replay)
       : host(picturesPerSecond), clock{realTime, replay} {}
 
   host::PageHost host;
   display::Surface surface{host};
-  frame::Frame frame{host, surface};
+  frame::Frame frame{host, host, surface};
   random::Generator generator;
   host::BrowserRealTime realTime;
   PageClock clock;
@@ -66,15 +66,15 @@ struct Run {
 
 std::unique_ptr<Run> gRun;
 // The replay of the run now, kept while it runs.
-std::optional<record::Replay> gReplaying;
+std::optional<host::Replay> gReplaying;
 std::vector<unsigned char> gBuffer;
 std::string gRunError;
 std::string gRunText;
 host::PagePicture gPicture;
 std::string gTitle;
 std::vector<unsigned char> gPng;
-int gLayout[7] = {};
-std::intptr_t gPatch[5] = {};
+std::string gLayout;
+std::string gPatch;
 
 // The run file of the run now, for its picture as it stands (the walk suspended).
 std::string RunTextNow() {
@@ -151,33 +151,30 @@ EMSCRIPTEN_KEEPALIVE unsigned morvane_points_plotted() {
 }
 
 // What changed in the picture since the last call (everything when `all`), enlarged
-// scaleX x scaleY: x, y, w, h in canvas pixels and the address of its RGBA pixels; null when
-// nothing did.
-EMSCRIPTEN_KEEPALIVE const std::intptr_t* morvane_picture(int all, int scaleX, int scaleY) {
+// scaleX x scaleY, as JSON: {"x", "y", "w", "h"} in canvas pixels and "pixels", the address of its
+// RGBA pixels; null when nothing did.
+EMSCRIPTEN_KEEPALIVE const char* morvane_picture(int all, int scaleX, int scaleY) {
   if (gRun == nullptr || scaleX < 1 || scaleY < 1) return nullptr;
   const host::PagePicture::Patch patch = gPicture.Update(gRun->surface, scaleX, scaleY, all != 0);
   if (patch.rgba == nullptr) return nullptr;
-  gPatch[0] = patch.x;
-  gPatch[1] = patch.y;
-  gPatch[2] = patch.w;
-  gPatch[3] = patch.h;
-  gPatch[4] = reinterpret_cast<std::intptr_t>(patch.rgba);
-  return gPatch;
+  gPatch = "{\"x\":" + std::to_string(patch.x) + ",\"y\":" + std::to_string(patch.y) +
+           ",\"w\":" + std::to_string(patch.w) + ",\"h\":" + std::to_string(patch.h) +
+           ",\"pixels\":" + std::to_string(reinterpret_cast<std::uintptr_t>(patch.rgba)) + "}";
+  return gPatch.c_str();
 }
 
-// Where the picture goes in a canvas of width x height: x, y, w, h, the whole-number scales and
-// whether nearest alone gives it.
-EMSCRIPTEN_KEEPALIVE const int* morvane_layout(int width, int height, int squarePixels) {
+// Where the picture goes in a canvas of width x height, as JSON: "x", "y", "w", "h", the
+// whole-number scales "scaleX" and "scaleY", and "exact" when nearest alone gives it.
+EMSCRIPTEN_KEEPALIVE const char* morvane_layout(int width, int height, int squarePixels) {
   const host::Layout layout = host::ComputeLayout(
       width, height, squarePixels != 0 ? host::Aspect::kSquarePixels : host::Aspect::kFourByThree);
-  gLayout[0] = layout.picture.x;
-  gLayout[1] = layout.picture.y;
-  gLayout[2] = layout.picture.w;
-  gLayout[3] = layout.picture.h;
-  gLayout[4] = layout.scaleX;
-  gLayout[5] = layout.scaleY;
-  gLayout[6] = layout.exact ? 1 : 0;
-  return gLayout;
+  gLayout =
+      "{\"x\":" + std::to_string(layout.picture.x) + ",\"y\":" + std::to_string(layout.picture.y) +
+      ",\"w\":" + std::to_string(layout.picture.w) + ",\"h\":" + std::to_string(layout.picture.h) +
+      ",\"scaleX\":" + std::to_string(layout.scaleX) +
+      ",\"scaleY\":" + std::to_string(layout.scaleY) +
+      ",\"exact\":" + (layout.exact ? "true" : "false") + "}";
+  return gLayout.c_str();
 }
 
 // The screen as a PNG: 640 x 350 in its 16 colours, or as the 4:3 display shows it (640 x 480),
@@ -224,7 +221,7 @@ EMSCRIPTEN_KEEPALIVE int morvane_load_run() {
   }
   host::RunRecord run;
   if (!host::ParseRun(text, run, gRunError)) return 1;
-  gReplay = record::ReplayOf(run);
+  gReplay = host::ReplayOf(run);
   gReplayPlots = run.plots;
   gRunText = std::move(text);
   return 0;
@@ -244,6 +241,12 @@ EMSCRIPTEN_KEEPALIVE const char* morvane_run_text(int loaded) {
 // Whether the run now holds at its replayed picture.
 EMSCRIPTEN_KEEPALIVE int morvane_holding() {
   return gRun != nullptr && gRun->host.holding() ? 1 : 0;
+}
+
+// A replay on its way to its picture, unpaced: how far, from 0 to 1; -1 for any other run.
+EMSCRIPTEN_KEEPALIVE double morvane_replay_progress() {
+  if (gRun == nullptr || !gRun->host.ToPicture()) return -1.0;
+  return static_cast<double>(gRun->host.given()) / static_cast<double>(gRun->host.holdAt());
 }
 
 }  // extern "C"
