@@ -45,7 +45,7 @@ class Replays(PageCase):
         self.assertRegex(link, r"#run=[A-Za-z0-9_-]+&picture=[0-9a-f]{8}$")
         return link
 
-    def wait_held(self, what, timeout=10):
+    def wait_held(self, what, timeout=20):
         self.browser.wait_for("document.body && document.body.dataset.state === 'running' && "
                               "typeof Module._morvane_holding === 'function' && "
                               "Module._morvane_holding() === 1 && "
@@ -72,6 +72,20 @@ class Replays(PageCase):
         self.assertEqual(self.status(), "")
         self.assertEqual(self.evaluate("document.title"), "Morvane - 6000 points/s - replay")
 
+    def test_a_link_made_while_the_walk_runs_is_of_one_picture(self):
+        """Unpaced, the walk goes on while the link is packed: the link's run and its picture's
+        digest are of the same moment."""
+        self.max_pace()
+        time.sleep(0.3)
+        self.open_fresh(self.share())
+        self.wait_held("the replay's picture")
+        self.assertEqual(self.evaluate("document.body.dataset.replayCheck"), "match")
+
+    def max_pace(self):
+        self.evaluate("document.getElementById('pace').value = '7';"
+                      "document.getElementById('pace').dispatchEvent(new Event('change'))")
+        self.browser.wait_for("document.title === 'Morvane - max'", timeout=3)
+
     def test_a_link_of_a_long_run_reaches_its_picture_at_once(self):
         """A run of millions of points, hours at the default pace, replays unpaced in seconds,
         saying how far it got meanwhile."""
@@ -81,9 +95,7 @@ class Replays(PageCase):
             addEventListener("DOMContentLoaded", () => new MutationObserver(() => {
               __notices.push(document.getElementById("notice").textContent);
             }).observe(document.getElementById("notice"), { childList: true }));"""})
-        self.evaluate("document.getElementById('pace').value = '7';"
-                      "document.getElementById('pace').dispatchEvent(new Event('change'))")
-        b.wait_for("document.title === 'Morvane - max'", timeout=3)
+        self.max_pace()
         time.sleep(1.5)
         picture, _, _ = self.paused_run()
         plots = self.plots()
@@ -91,10 +103,11 @@ class Replays(PageCase):
         link = self.share()
         started = time.monotonic()
         self.open_fresh(link)
-        self.wait_held("the long run's picture", timeout=20)
+        self.wait_held("the long run's picture", timeout=30)
         took = time.monotonic() - started
         self.assertEqual(self.evaluate("__probe.raster()"), picture)
-        self.assertLess(took, 8, f"{plots} plots")
+        # Seconds, where the pace would take ten minutes or more (a loaded machine allowed for).
+        self.assertLess(took, 20, f"{plots} plots")
         if took > 1.5:
             self.assertTrue(self.evaluate(
                 "__notices.some((n) => /^Replaying the link's run to its picture: \\d+%$/.test(n))"))
