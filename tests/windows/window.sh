@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# morvane.exe under Wine in a private X server: the window opens at 4:3; Ctrl+F5 writes a
-# screenshot to the Pictures folder whose run the Linux record tool replays to the same raster;
-# the break key ends the run with exit 0; where the Pictures folder takes no files, the title and
-# standard error say so in one line and the run goes on.
+# morvane.exe under Wine in a private X server: the window opens at 4:3, and Alt+Enter makes it
+# cover the screen and come back; Ctrl+F5 writes a screenshot to the Pictures folder whose run the
+# Linux record tool replays to the same raster, and the window too (--run); the break key ends the
+# run with exit 0; where the Pictures folder takes no files, the title and standard error say so
+# in one line and the run goes on.
 #   window.sh MORVANE.EXE MORVANE-RECORD
 source "$(dirname "$0")/../e2e/lib.sh"
 RECORD=${2:?the Linux morvane-record}
@@ -19,7 +20,7 @@ rm -rf "$pictures"
 mkdir -p "$pictures"
 
 start_window() {
-  (cd "$WORK" && setsid wine "$MORVANE" >"$WORK/out" 2>"$WORK/err" </dev/null) &
+  (cd "$WORK" && setsid wine "$MORVANE" "$@" >"$WORK/out" 2>"$WORK/err" </dev/null) &
   MORVANE_PID=$!
   WID=
   for _ in $(seq 600); do
@@ -51,6 +52,16 @@ break_ends_with_zero() {
 start_window
 read -r width height < <(xwininfo -id "$WID" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 [ $((width * 3)) = $((height * 4)) ] || fail "the window is ${width} x ${height}, not 4:3"
+width_is() { [ "$(xwininfo -id "$WID" | awk '/Width:/ { print $2 }')" = "$1" ]; }
+alt_enter() {
+  xdotool keydown alt keydown Return
+  xdotool keyup Return keyup alt
+}
+# Alt+Enter: the whole screen (Xvfb's 1280 x 1024), and back.
+alt_enter
+wait_until width_is 1280 || fail "Alt+Enter: the window did not cover the screen"
+alt_enter
+wait_until width_is "$width" || fail "Alt+Enter again: the window did not come back"
 
 ctrl_press F5
 for _ in $(seq 50); do
@@ -72,6 +83,14 @@ convert "$pictures/$square" -depth 8 rgb:"$WORK/shot.rgb"
 convert "$WORK/again.png" -depth 8 rgb:"$WORK/again.rgb"
 cmp -s "$WORK/shot.rgb" "$WORK/again.rgb" || fail "the replay's raster differs from the screenshot"
 
+# And the window's own replay of it.
+cp "$pictures/$square" "$WORK/shot.png"
+start_window --run shot.png
+case $(xdotool getwindowname "$WID") in *replay*) ;; *)
+  fail "the replay's title: '$(xdotool getwindowname "$WID")'" ;;
+esac
+break_ends_with_zero
+
 # A Pictures folder that takes no files.
 rm -rf "$pictures"
 ln -s /proc "$pictures"
@@ -85,4 +104,4 @@ esac
   fail "standard error after a failure: '$(cat "$WORK/err")'"
 still_running
 break_ends_with_zero
-echo "window under Wine: 4:3, a screenshot that replays on Linux, the break, an unwritable folder"
+echo "window under Wine: 4:3, full screen, a screenshot that replays on Linux and in the window, the break, an unwritable folder"
