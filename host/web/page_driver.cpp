@@ -36,6 +36,15 @@ EM_JS(void, PageSleep, (int ms), {
     if (ms >= 0) timer = setTimeout(wake, ms);
   });
 });
+// Gives the page's event loop a turn and goes on at once: a message to the page itself, which no
+// browser delays as it does a timer set from a timer's callback (by 4 ms after a few in a row).
+EM_JS(void, PageYield, (), {
+  Asyncify.handleSleep(function(wakeUp) {
+    var channel = Module.morvaneYield || (Module.morvaneYield = new MessageChannel());
+    channel.port1.onmessage = function() { wakeUp(); };
+    channel.port2.postMessage(0);
+  });
+});
 // clang-format on
 
 namespace morvane::host {
@@ -58,7 +67,7 @@ bool PageDriver::TakeEvents(DriverEvents& events, int timeoutMs, int) {
       PageSleep(timeoutMs);
       lastTurnMs_ = PageNow_ms();
     } else if (now - lastTurnMs_ >= kTurnMs) {
-      emscripten_sleep(0);
+      PageYield();
       lastTurnMs_ = PageNow_ms();
     }
   }
