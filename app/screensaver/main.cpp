@@ -1,0 +1,177 @@
+// morvane's screensaver: the walk alone on an X window, the one a screensaver daemon gives it, the
+// root window, a window given by its id, or one of its own.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "display/surface.h"
+#include "frame/frame.h"
+#include "host/clock/live_clock.h"
+#include "host/posix/posix_host.h"
+#include "host/view/pace.h"
+#include "host/window_keyboard.h"
+#include "host/x11/window_target.h"
+#include "host/x11/x11_view.h"
+#include "random/generator.h"
+#include "walk/program.h"
+#include "walk/walker_program.h"
+
+namespace {
+
+using namespace morvane;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUsageExit = 2;
+constexpr int kNoWindowExit = 1;
+constexpr auto kRefreshPeriod = std::chrono::microseconds(16667);
+
+constexpr const char* kHelp =
+    "Usage: morvane-screensaver [--root | --window-id ID | --window | --help | --version]\n"
+    "\n"
+    "The random walk alone, as a screensaver: no title, no keys, no report. It runs until\n"
+    "SIGTERM (exit 143) or until its window is destroyed (exit 0).\n"
+    "\n"
+    "  --root           draw on the window XSCREENSAVER_WINDOW names, else on the root window\n"
+    "  --window-id ID   draw on the window ID (decimal, or hexadecimal with 0x)\n"
+    "  --window         draw in a window of its own (the default)\n";
+
+// The screen and the waits of the walk on an X window: the pace's schedule, the picture sent at
+// each refresh, the window's events taken meanwhile.
+class SaverScreen final : public display::Screen, public host::WindowKeyboard {
+ public:
+  explicit SaverScreen(host::X11View& view) : view_(view) {
+    if (::pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
+  }
+  void set_surface(display::Surface* surface) { surface_ = surface; }
+  void set_frame(frame::Frame* frame) { frame_ = frame; }
+  std::uint64_t FirstBudget() { return schedule_.FirstBudget(host::kDefaultPace); }
+
+  bool Open() override { return true; }
+  std::uint64_t PlotBudgetSpent() override {
+    const Clock::time_point now = Clock::now();
+    const auto due = schedule_.Spent(host::kDefaultPace, Ms(now));
+    if (now >= nextPresent_) {
+      view_.Present(surface_->raster(), host::Aspect::kFourByThree, false);
+      nextPresent_ = now + kRefreshPeriod;
+    }
+    const Clock::time_point until =
+        now + std::chrono::microseconds(static_cast<std::int64_t>(due.waitMs * 1000.0));
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+      if (view_.TakeEvents(std::max(left, std::chrono::milliseconds(0)), wake_[0])) {
+        view_.Present(surface_->raster(), host::Aspect::kFourByThree, true);
+      }
+      if (view_.gone()) {
+        frame_->RequestTermination(0);
+        return 1;
+      }
+      if (left.count() <= 0 || Clock::now() >= until) break;
+    }
+    return due.budget;
+  }
+
+  void SetWatch(frame::KeyboardWatch*) override {}
+  void DiscardTypeAhead() override {}
+  bool TakeKeystroke() override { return false; }
+  void WaitForActivity(int) override { view_.TakeEvents(std::chrono::milliseconds(100), wake_[0]); }
+  void TakeEventsFor(int ms) override { view_.TakeEvents(std::chrono::milliseconds(ms), wake_[0]); }
+  int WakeFd() override { return wake_[1]; }
+  bool Gone() override { return view_.gone(); }
+  void CloseDisplay() override { view_.Close(); }
+
+ private:
+  double Ms(Clock::time_point t) const {
+    return std::chrono::duration<double, std::milli>(t - epoch_).count();
+  }
+  host::X11View& view_;
+  display::Surface* surface_ = nullptr;
+  frame::Frame* frame_ = nullptr;
+  host::PaceSchedule schedule_;
+  Clock::time_point epoch_ = Clock::now();
+  Clock::time_point nextPresent_{};
+  int wake_[2] = {-1, -1};
+};
+
+std::optional<std::uint32_t> ParseStart(const char* text) {
+  unsigned h = 0, m = 0, s = 0, c = 0;
+  if (std::sscanf(text, "%2u:%2u:%2u.%2u", &h, &m, &s, &c) != 4) return std::nullopt;
+  if (h > 23 || m > 59 || s > 59 || c > 99) return std::nullopt;
+  return ((h * 60 + m) * 60 + s) * 100 + c;
+}
+
+template <typename ClockType>
+int Run(host::X11View& view, ClockType& clock) {
+  SaverScreen screen(view);
+  display::Surface surface(screen);
+  screen.set_surface(&surface);
+  surface.set_plot_budget(screen.FirstBudget());
+  host::PosixHost console;
+  console.set_window(&screen);
+  frame::Frame frame(console, surface);
+  screen.set_frame(&frame);
+  random::Generator generator;
+  walk::ProgramVariables variables;
+  walk::BasicMachine<ClockType> machine{surface, generator, clock, frame, variables};
+  const int code = walk::RunOnFrame(frame, machine);
+  view.Close();
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<host::WindowTarget> target = host::WindowTarget{};
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "--help") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (argument == "--version") {
+      std::printf("morvane-screensaver %s\n", MORVANE_VERSION);
+      return 0;
+    }
+    if (argument == "--root") {
+      target = host::RootTarget(std::getenv("XSCREENSAVER_WINDOW"));
+      if (!target) {
+        std::fprintf(stderr, "morvane: XSCREENSAVER_WINDOW is no window id\n");
+        return kUsageExit;
+      }
+    } else if (argument == "--window-id" && i + 1 < argc) {
+      const auto id = host::ParseWindowId(argv[++i]);
+      if (!id) {
+        std::fprintf(stderr, "morvane: --window-id: '%s' is no window id\n", argv[i]);
+        return kUsageExit;
+      }
+      target = host::WindowTarget{host::TargetKind::kWindowId, *id};
+    } else if (argument == "--window") {
+      target = host::WindowTarget{};
+    } else {
+      std::fprintf(stderr, "morvane: unknown argument '%s' (see --help)\n", argv[i]);
+      return kUsageExit;
+    }
+  }
+  host::X11View view;
+  std::string error;
+  if (!view.Open(*target, error)) {
+    std::fprintf(stderr, "morvane: %s\n", error.c_str());
+    return kNoWindowExit;
+  }
+  host::SystemRealTime realTime;
+  const char* start = std::getenv("MORVANE_CLOCK_START");
+  if (start != nullptr && start[0] != '\0') {
+    const auto hundredths = ParseStart(start);
+    if (!hundredths) return kUsageExit;
+    host::ShiftedRealTime shifted(realTime, *hundredths);
+    host::LiveClock clock(shifted);
+    return Run(view, clock);
+  }
+  host::LiveClock clock(realTime);
+  return Run(view, clock);
+}
