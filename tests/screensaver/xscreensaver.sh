@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The screensaver under the real xscreensaver, with a window manager, as a user sets it up: one
+# line in ~/.xscreensaver. -activate brings the walk on the screen, -cycle starts it again in a new
+# process, -deactivate ends it within a second with nothing left running.
+#   xscreensaver.sh SCREENSAVER
+source "$(dirname "$0")/lib.sh"
+XVFB_OPEN=1 start_xvfb
+start_wm
+
+# xscreensaver starts no screensaver as root: as root, it runs as nobody in a home of its own.
+home=$WORK/home
+mkdir "$home"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  chmod 755 "$WORK"
+  as_user=(runuser -u nobody --)
+fi
+cat >"$home/.xscreensaver" <<END
+mode: one
+selected: 0
+lock: False
+splash: False
+fade: False
+unfade: False
+timeout: 1:00:00
+programs: "Morvane" $MORVANE --root
+END
+[ "$(id -u)" = 0 ] && chown -R nobody "$home"
+MORVANE_CLOCK_START=09:06:08.00 "${as_user[@]}" env HOME="$home" DISPLAY="$DISPLAY" \
+  xscreensaver -no-splash ${XS_VERBOSE:+-verbose} >"$WORK/xs.out" 2>"$WORK/xs.err" &
+XS_PID=$!
+wait_until xscreensaver-command -time >/dev/null 2>&1 ||
+  fail "xscreensaver did not start: $(cat "$WORK/xs.err")"
+
+# The screensaver's processes on this test's display (xscreensaver starts it through a shell,
+# which it replaces).
+hack_pid() {
+  local pid
+  for pid in $(pgrep -f -x -- "$MORVANE --root"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxE "DISPLAY=$DISPLAY(\.0)?" && echo "$pid"
+  done
+  return 0
+}
+
+xscreensaver-command -activate >/dev/null
+wait_until test -n "$(hack_pid)" || fail "-activate started nothing: $(cat "$WORK/xs.err")"
+first=$(hack_pid)
+wait_for_picture root
+check_picture wait
+echo "-activate: the walk on the screen, process $first"
+
+xscreensaver-command -cycle >/dev/null
+wait_gone "$first" 1 || fail "-cycle left process $first running"
+wait_until test -n "$(hack_pid)" || fail "-cycle started nothing again"
+second=$(hack_pid)
+[ "$second" != "$first" ] || fail "-cycle kept process $first"
+wait_for_picture root
+echo "-cycle: the walk again, process $second"
+
+xscreensaver-command -deactivate >/dev/null
+wait_gone "$second" 1 || fail "-deactivate left process $second running a second later"
+[ -z "$(hack_pid)" ] || fail "-deactivate left $(hack_pid) running"
+grep -q 'Break\|Hit any key' "$WORK/xs.out" && fail "a report on standard output: $(cat "$WORK/xs.out")"
+echo "-deactivate: ended within a second, nothing left running, nothing written"
