@@ -32,7 +32,7 @@ constexpr int kNoWindowExit = 1;
 constexpr auto kRefreshPeriod = std::chrono::microseconds(16667);
 
 constexpr const char* kHelp =
-    "Usage: morvane-screensaver [--root | --window-id ID | --window | --help | --version]\n"
+    "Usage: morvane [--root | --window-id ID | --window | --help | --version]\n"
     "\n"
     "The random walk alone, as a screensaver: no title, no keys, no report. It runs until\n"
     "SIGTERM (exit 143) or until its window is destroyed (exit 0).\n"
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argument == "--version") {
-      std::printf("morvane-screensaver %s\n", MORVANE_VERSION);
+      std::printf("morvane %s (screensaver)\n", MORVANE_VERSION);
       return 0;
     }
     if (argument == "--root") {

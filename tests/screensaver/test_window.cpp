@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
   if (width <= 0 || height <= 0) return 2;
   const int screen = DefaultScreen(display);
   // A grey background: a picture that is not drawn shows as grey, not as black.
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
-                                            static_cast<unsigned>(width),
-                                            static_cast<unsigned>(height), 0, 0, 0x808080);
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0x808080);
   XStoreName(display, window, "test window");
   XSelectInput(display, window, StructureNotifyMask);
   XMapWindow(display, window);
