@@ -31,15 +31,18 @@ check_picture() {
   python3 "$HERE/picture.py" "$WORK/$name.rgb" "$CAPTURED_W" "$CAPTURED_H" "$@"
 }
 
-# Waits up to 10 s until WHAT (a window id, or root) shows the picture as picture.py checks it.
+# Waits up to 10 s until WHAT (a window id, or root) shows the picture as picture.py checks it
+# (with its options after WHAT), and prints what it found. A walker is not always in sight: its
+# head is drawn only on the screen, and the next one comes after an escape.
 wait_for_picture() {
   local what=$1
+  shift
   local deadline=$((SECONDS + 10))
   while [ $SECONDS -lt $deadline ]; do
-    capture_rgb "$what" wait 2>/dev/null && check_picture wait >/dev/null 2>&1 && return 0
+    capture_rgb "$what" wait 2>/dev/null && check_picture wait "$@" 2>/dev/null && return 0
     sleep 0.1
   done
-  capture_rgb "$what" wait && check_picture wait
+  capture_rgb "$what" wait && check_picture wait "$@"
   fail "no picture on $what"
 }
 

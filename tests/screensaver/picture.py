@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
 """Checks a capture of the screensaver's picture in a window or on a screen of WIDTH x HEIGHT.
 
-  picture.py FILE.rgb WIDTH HEIGHT [--square] [--near COLUMN,ROW,STEPS]
+  picture.py FILE.rgb WIDTH HEIGHT [--square] [--walker]
 
 FILE.rgb holds the capture as 8-bit RGB. The picture must lie where the window's layout puts it
 (4:3, or square pixels with --square, as large as fits, centred): black all around it, and its
 own corners black (drawn, not the window's background). The seed point, raster pixel (199, 175),
 must be white at its place (in a picture at least 640 wide, where no raster pixel can fall between
-two output pixels). With --near, the walker's yellow head must be within STEPS raster pixels of
-raster pixel (COLUMN, ROW). Prints what it found; exits 1 on the first failure."""
+two output pixels). With --walker, a yellow walker head must be there, and every coloured pixel
+inside the circle the walkers are wiped out beyond. Prints what it found; exits 1 on the first
+failure."""
 import sys
 
 COLUMNS, ROWS = 640, 350
+# The world window, x from -99 to 219 across and y from -99 to 100 up, and the circle of radius
+# 100 around the seed at world (0, 0): in raster pixels, an ellipse.
+PER_X, PER_Y = COLUMNS / 318, ROWS / 199
+SEED_X, SEED_Y = 99 * PER_X, 100 * PER_Y
 
 
 def layout(width, height, square):
@@ -37,15 +42,13 @@ def main():
     args = sys.argv[1:]
     path, width, height = args[0], int(args[1]), int(args[2])
     square = "--square" in args
-    near = None
-    if "--near" in args:
-        near = [int(v) for v in args[args.index("--near") + 1].split(",")]
+    walker = "--walker" in args
     data = open(path, "rb").read()
     if len(data) != width * height * 3:
         fail(f"the capture has {len(data)} bytes, not {width} x {height} x 3")
     px, py, pw, ph = layout(width, height, square)
 
-    whites, yellows = [], []
+    whites, yellows, colours = [], [], []
     for y in range(height):
         row = data[y * width * 3:(y + 1) * width * 3]
         if not row.strip(b"\0"):
@@ -60,8 +63,10 @@ def main():
                      f"{pw}x{ph}+{px}+{py}")
             if abs(r - g) < 8 and abs(g - b) < 8 and r >= 0x40:
                 whites.append((x, y))
-            elif r >= 0x80 and g >= 0x80 and b * 2 < r:
-                yellows.append((x, y))
+            else:
+                colours.append((x, y))
+                if r >= 0x80 and g >= 0x80 and b * 2 < r:
+                    yellows.append((x, y))
     for x, y in ((px, py), (px + pw - 1, py), (px, py + ph - 1), (px + pw - 1, py + ph - 1)):
         if data[3 * (y * width + x):3 * (y * width + x) + 3] != b"\0\0\0":
             fail(f"the picture's corner ({x}, {y}) is not black: the picture is not drawn there")
@@ -80,17 +85,19 @@ def main():
         cx, cy = centroid(seeds)
         print(f"seed point at ({cx:.1f}, {cy:.1f}), expected ({seed[0]:.1f}, {seed[1]:.1f})")
 
-    if near is not None:
+    if walker:
         if not yellows:
             fail("no yellow walker head")
+        # A pixel's centre in raster pixels; the filter spreads a raster pixel by one output pixel.
+        margin = 1 + 2 / min(pw, ph) * ROWS
+        for x, y in colours:
+            column, row = (x + 0.5 - px) / sx, (y + 0.5 - py) / sy
+            dx, dy = (column - SEED_X) / (100 * PER_X), (row - SEED_Y) / (100 * PER_Y)
+            if (dx * dx + dy * dy) ** 0.5 > 1 + margin / (100 * PER_Y):
+                fail(f"a coloured pixel at ({x}, {y}), raster ({column:.1f}, {row:.1f}), lies "
+                     "outside the walkers' circle")
         cx, cy = centroid(yellows)
-        column, row = (cx + 0.5 - px) / sx - 0.5, (cy + 0.5 - py) / sy - 0.5
-        distance = max(abs(column - near[0]), abs(row - near[1]))
-        print(f"walker head at raster ({column:.1f}, {row:.1f}), {distance:.1f} from "
-              f"({near[0]}, {near[1]})")
-        if distance > near[2]:
-            fail(f"the walker head is {distance:.1f} raster pixels from ({near[0]}, {near[1]}), "
-                 f"more than {near[2]}")
-
+        print(f"walker head at raster ({(cx + 0.5 - px) / sx:.1f}, {(cy + 0.5 - py) / sy:.1f}), "
+              f"{len(colours)} coloured pixels, all within the circle")
 
 main()

@@ -27,14 +27,13 @@ expect_quiet_end() {
 
 open_test_window 800 600
 start_morvane --window-id "$TW_ID"
-wait_for_picture "$TW_ID"
-check_picture wait
+wait_for_picture "$TW_ID" --walker
 for size in "320 200" "1600 1200" "150 300" "1900 700"; do
   xdotool windowsize --sync "$TW_ID" $size
   # Until the picture is drawn at the new size.
-  wait_for_picture "$TW_ID"
+  wait_for_picture "$TW_ID" --walker >"$WORK/found"
+  cat "$WORK/found"
   [ "$CAPTURED_W $CAPTURED_H" = "$size" ] || fail "the window is $CAPTURED_W x $CAPTURED_H, not $size"
-  check_picture wait
 done
 echo "--window-id: the picture follows 800x600, 320x200, 1600x1200, 150x300 and 1900x700 at 4:3"
 
@@ -58,8 +57,7 @@ kill "$TW_PID"
 
 unset XSCREENSAVER_WINDOW
 start_morvane --root
-wait_for_picture root
-check_picture wait
+wait_for_picture root --walker
 kill -TERM "$MORVANE_PID"
 expect_quiet_end 143 "SIGTERM"
 echo "--root without a screensaver daemon: the root window, 1920x1440 at 4:3"

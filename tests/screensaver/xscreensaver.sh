@@ -45,8 +45,7 @@ hack_pid() {
 xscreensaver-command -activate >/dev/null
 wait_until test -n "$(hack_pid)" || fail "-activate started nothing: $(cat "$WORK/xs.err")"
 first=$(hack_pid)
-wait_for_picture root
-check_picture wait
+wait_for_picture root --walker
 echo "-activate: the walk on the screen, process $first"
 
 xscreensaver-command -cycle >/dev/null
@@ -54,7 +53,7 @@ wait_gone "$first" 1 || fail "-cycle left process $first running"
 wait_until test -n "$(hack_pid)" || fail "-cycle started nothing again"
 second=$(hack_pid)
 [ "$second" != "$first" ] || fail "-cycle kept process $first"
-wait_for_picture root
+wait_for_picture root --walker
 echo "-cycle: the walk again, process $second"
 
 xscreensaver-command -deactivate >/dev/null
