@@ -1,5 +1,6 @@
 // morvane's screensaver: the walk alone on an X window, the one a screensaver daemon gives it, the
 // root window, a window given by its id, or one of its own.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -111,7 +112,9 @@ int Run(host::X11View& view, ClockType& clock) {
   display::Surface surface(screen);
   screen.set_surface(&surface);
   surface.set_plot_budget(screen.FirstBudget());
-  host::PosixHost console;
+  // Nothing of the frame's reaches standard output: a break's report is for no one to read.
+  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  host::PosixHost console(host::PosixHostOptions{false, 0, nowhere});
   console.set_window(&screen);
   frame::Frame frame(console, surface);
   screen.set_frame(&frame);

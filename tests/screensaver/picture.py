@@ -7,8 +7,8 @@ FILE.rgb holds the capture as 8-bit RGB. The picture must lie where the window's
 (4:3, or square pixels with --square, as large as fits, centred): black all around it, and its
 own corners black (drawn, not the window's background). The seed point, raster pixel (199, 175),
 must be white at its place (in a picture at least 640 wide, where no raster pixel can fall between
-two output pixels). With --walker, a yellow walker head must be there, and every coloured pixel
-inside the circle the walkers are wiped out beyond. Prints what it found; exits 1 on the first
+two output pixels). With --walker, a yellow walker head must be there (in such a picture too),
+and every coloured pixel inside the circle the walkers are wiped out beyond. Prints what it found; exits 1 on the first
 failure."""
 import sys
 
@@ -86,7 +86,8 @@ def main():
         print(f"seed point at ({cx:.1f}, {cy:.1f}), expected ({seed[0]:.1f}, {seed[1]:.1f})")
 
     if walker:
-        if not yellows:
+        # Smaller, a raster pixel can fall between two output pixels, as the seed can.
+        if not yellows and pw >= COLUMNS:
             fail("no yellow walker head")
         # A pixel's centre in raster pixels; the filter spreads a raster pixel by one output pixel.
         margin = 1 + 2 / min(pw, ph) * ROWS
@@ -96,8 +97,10 @@ def main():
             if (dx * dx + dy * dy) ** 0.5 > 1 + margin / (100 * PER_Y):
                 fail(f"a coloured pixel at ({x}, {y}), raster ({column:.1f}, {row:.1f}), lies "
                      "outside the walkers' circle")
-        cx, cy = centroid(yellows)
-        print(f"walker head at raster ({(cx + 0.5 - px) / sx:.1f}, {(cy + 0.5 - py) / sy:.1f}), "
-              f"{len(colours)} coloured pixels, all within the circle")
+        if yellows:
+            cx, cy = centroid(yellows)
+            print(f"walker head at raster ({(cx + 0.5 - px) / sx:.1f}, "
+                  f"{(cy + 0.5 - py) / sy:.1f})")
+        print(f"{len(colours)} coloured pixels, all within the walkers' circle")
 
 main()
