@@ -1,4 +1,5 @@
-// The extended operations in integer arithmetic, as the x87 computes them under 0x1332.
+// The extended operations in integer arithmetic, as the x87 computes them under 0x1332 with its
+// exceptions masked (extended.h).
 #include "extended/extended.h"
 
 #include <atomic>

@@ -1,14 +1,20 @@
 // A software extended-precision number: sign, 15-bit biased exponent and 64-bit significand with an
-// explicit integer bit, computed exactly as the x87 computes under the control word 0x1332: round
-// to nearest with ties to even, 64-bit significand, affine infinity; invalid operation, division by
-// zero and overflow unmasked, the other exceptions masked.
+// explicit integer bit. Every result and every flag is the x87's with all exceptions masked and
+// otherwise the control word 0x1332: round to nearest with ties to even, 64-bit significand,
+// affine infinity. Of the exceptions that 0x1332 unmasks (invalid operation, division by zero,
+// overflow) it also calls the handler below, and where that returns the masked result stands.
+// There it differs from the x87 under 0x1332 itself, whose overflow keeps a register result with
+// its exponent less 24576 (flags overflow and precision, as here) and stores nothing to binary32
+// or binary64 (flag overflow alone; here infinity, with overflow and precision). The program never
+// sees it: its handler does not return, and it reads only whether division by zero was raised.
 #pragma once
 
 #include <cstdint>
 
 namespace morvane::extended {
 
-// Exception flags, in the bit positions of the x87 status word.
+// Exception flags, in the bit positions of the x87 status word; raised as the x87 raises them with
+// every exception masked.
 enum Flag : std::uint8_t {
   kInvalid = 0x01,
   kDenormal = 0x02,

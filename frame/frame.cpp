@@ -74,34 +74,34 @@ int Frame::Run(void (*program)(void* context), void* context) {
 // False when the host is too old to run at all.
 bool Frame::RunStartUpSequence() {
   // 1. Host version: below 2 the process ends with no message.
-  hostVersion_ = host_.Version();
+  hostVersion_ = process_.Version();
   if (hostVersion_.major < kRequiredVersion.major) return false;
   // 2. Memory beyond the data area goes back to the host; the result is not checked.
-  host_.GiveBackMemory();
+  process_.GiveBackMemory();
   // 3. The frame state is zeroed; the program's variables start zeroed with their owner.
   recordedReport_ = RecordedReport::kNone;
   terminating_ = false;
   printerEcho_ = false;
   // Just before step 4 the divide trap is taken over: until step 6 has run, a divide error is
   // R6003.
-  host_.TakeDivideTrap();
+  process_.TakeDivideTrap();
   divideTrapTaken_ = true;
-  const Trap trap = host_.RunWithTraps(&Frame::EnterStartUpUnderDivideTrap, this);
+  const Trap trap = process_.RunWithTraps(&Frame::EnterStartUpUnderDivideTrap, this);
   if (trap.kind == TrapKind::kIntegerDivide) {
     RaiseError(RunTimeError{ErrorKind::kLowerLevelFailure, 0, kIntegerDivideByZero, nullptr});
   }
   if (trap.kind != TrapKind::kNone) RaiseTrap(trap);
   // 7. Screen: the start-up display state. This host's terminal is never scrolled.
-  startUpDisplay_ = host_.RecordStartUpDisplay();
+  startUpDisplay_ = process_.RecordStartUpDisplay();
   surface_.SetStartUpTextRows(startUpDisplay_.textRows);
   // 8. Memory.
-  if (!host_.DataAreaFits()) {
+  if (!process_.DataAreaFits()) {
     RaiseError(RunTimeError{ErrorKind::kStartUpFailure, 0, kOutOfMemoryAtStart, nullptr});
   }
   // 9. Console, and host break checking off for the run.
-  outputRedirected_ = !host_.StandardOutputIsConsole();
-  inputRedirected_ = !host_.StandardInputIsConsole();
-  host_.SaveAndDisableBreakChecking();
+  outputRedirected_ = !process_.StandardOutputIsConsole();
+  inputRedirected_ = !process_.StandardInputIsConsole();
+  process_.SaveAndDisableBreakChecking();
   breakCheckingTaken_ = true;
   // 10. Keyboard polling: the first statement check takes the slow path and installs the watch.
   keyboard().eventsPending.store(1, std::memory_order_release);
@@ -121,7 +121,7 @@ void Frame::StartUpUnderDivideTrap() {
     RaiseError(RunTimeError{ErrorKind::kStartUpFailure, 0, kRequiresVersion, nullptr});
   }
   // 6. Traps.
-  host_.InstallTraps(*this);
+  process_.InstallTraps(*this);
   trapsTaken_ = true;
 }
 
@@ -129,7 +129,7 @@ void Frame::StartUpUnderDivideTrap() {
 // alike; the coprocessor is the x87, where the processor has one. Both give the program the same
 // stored results, with the same exceptions unmasked.
 void Frame::SetUpFloatingPoint() {
-  const char* value = FindSoftwareFloatingPointEntry(host_.Environment());
+  const char* value = FindSoftwareFloatingPointEntry(process_.Environment());
   if (value != nullptr) {
     while (*value == ' ') ++value;
     if (*value != '\0') {
@@ -139,9 +139,9 @@ void Frame::SetUpFloatingPoint() {
     floatingPointMode_ = FloatingPointMode::kSoftware;
   } else {
     floatingPointMode_ =
-        host_.HasCoprocessor() ? FloatingPointMode::kCoprocessor : FloatingPointMode::kSoftware;
+        process_.HasCoprocessor() ? FloatingPointMode::kCoprocessor : FloatingPointMode::kSoftware;
   }
-  if (!host_.SetUpFloatingPoint(floatingPointMode_)) {
+  if (!process_.SetUpFloatingPoint(floatingPointMode_)) {
     RaiseError(RunTimeError{ErrorKind::kLowerLevelFailure, 0, kFloatingPointNotLoaded, nullptr});
   }
   surface_.set_arithmetic(floatingPointMode_ == FloatingPointMode::kSoftware
@@ -156,7 +156,7 @@ void Frame::SetUpFloatingPoint() {
 // 11. Enter the program. An arithmetic trap becomes error 6 or 11 at the faulting instruction.
 void Frame::EnterProgram() {
   displayUsed_ = true;  // the program's first line selects the screen
-  const Trap trap = host_.RunWithTraps(program_, context_);
+  const Trap trap = process_.RunWithTraps(program_, context_);
   if (trap.kind != TrapKind::kNone) RaiseTrap(trap);
 }
 
@@ -180,7 +180,7 @@ int Frame::ReportError(const RunTimeError& error) {
   // 2. Record the report; the floating-point state starts afresh.
   recordedReport_ = ReportOf(error.kind);
   if (floatingPointTaken_) {
-    host_.ResetFloatingPoint();
+    process_.ResetFloatingPoint();
     extended::ClearStickyFlags();
   }
   // 3. The report in the form of its kind.
@@ -221,16 +221,16 @@ int Frame::Terminate(int exitCode) {
       recordedReport_ != RecordedReport::kLowerLevelFailure) {
     ConsoleEndStep();
   }
-  if (trapsTaken_) host_.RemoveTraps();
+  if (trapsTaken_) process_.RemoveTraps();
   // 2. Floating point shut down.
   if (floatingPointTaken_) {
     extended::SetExceptionHandler(savedArithmeticHandler_);
-    host_.ShutDownFloatingPoint();
+    process_.ShutDownFloatingPoint();
   }
   // 3. The processor's divide trap as it was before start-up.
-  if (divideTrapTaken_) host_.GiveBackDivideTrap();
+  if (divideTrapTaken_) process_.GiveBackDivideTrap();
   // 4. Back to the host.
-  host_.FlushConsole();
+  process_.FlushConsole();
   if (TerminationRequested()) return terminationExitCode_.load(std::memory_order_relaxed);
   return exitCode;
 }
@@ -238,17 +238,18 @@ int Frame::Terminate(int exitCode) {
 void Frame::ConsoleEndStep() {
   // 1. The key prompt, when a report was written and the console is not redirected.
   if (recordedReport_ != RecordedReport::kNone && !outputRedirected_ && !inputRedirected_ &&
-      !TerminationRequested() && host_.CanShowKeyPrompt()) {
+      !TerminationRequested() && view_.CanShowKeyPrompt()) {
     KeyPrompt();
   }
   // 2. Display restore.
   if (displayUsed_) RestoreDisplay();
   // 3. The keyboard watch removed.
   if (keyboard().watchInstalled.exchange(0, std::memory_order_acq_rel) != 0) {
-    host_.RemoveKeyboardWatch();
+    view_.RemoveKeyboardWatch();
+    process_.WatchBreaks(nullptr);
   }
   // 4. Host break checking as it was.
-  if (breakCheckingTaken_) host_.RestoreBreakChecking();
+  if (breakCheckingTaken_) process_.RestoreBreakChecking();
 }
 
 // The watch stays in place during the wait: the break and pause keys are swallowed and do not end
@@ -256,16 +257,16 @@ void Frame::ConsoleEndStep() {
 void Frame::KeyPrompt() {
   Write(kLineEnd);
   Write(kKeyPrompt);
-  host_.FlushConsole();
-  host_.BusyPause();
-  host_.DiscardTypeAhead();
-  host_.WaitForKey(terminationRequested_);
+  process_.FlushConsole();
+  view_.BusyPause();
+  view_.DiscardTypeAhead();
+  view_.WaitForKey(terminationRequested_);
   Write(kLineEnd);
 }
 
 void Frame::RestoreDisplay() {
   surface_.ReturnToTextScreen();
-  host_.RestoreDisplay();
+  for (const char c : view_.RestoreDisplay()) process_.ConsoleOut(c);
 }
 
 void Frame::Write(std::string_view text) {
@@ -274,7 +275,7 @@ void Frame::Write(std::string_view text) {
 
 // Standard output, and on a console the graphics screen at the text cursor too.
 void Frame::WriteCharacter(char c) {
-  host_.ConsoleOut(c);
+  if (!view_.KeepConsoleOutput(c)) process_.ConsoleOut(c);
   if (!outputRedirected_ && surface_.state().mode == display::kGraphicsMode) {
     display::WriteCharacter(surface_, c);
   }

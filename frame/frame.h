@@ -44,7 +44,9 @@ inline constexpr std::uint16_t kCodeBase = 0x1000;
 
 class Frame : public StatementChecker {
  public:
-  Frame(Host& host, display::Surface& surface) : host_(host), surface_(surface) {}
+  Frame(Process& process, View& view, display::Surface& surface)
+      : process_(process), view_(view), surface_(surface) {}
+  Frame(Host& host, display::Surface& surface) : Frame(host, host, surface) {}
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 
@@ -94,7 +96,8 @@ class Frame : public StatementChecker {
   void Write(std::string_view text);
   void WriteCharacter(char c);
 
-  Host& host_;
+  Process& process_;
+  View& view_;
   display::Surface& surface_;
   KeyboardWatch watch_{keyboard(), false};  // no network redirector on this host
   void (*program_)(void*) = nullptr;

@@ -20,7 +20,7 @@ void Frame::TakeEvents() {
       state.paused.store(0, std::memory_order_relaxed);
       break;
     } else if (paused) {
-      host_.WaitForKeyboardEvent();
+      view_.WaitForKeyboardEvent();
     } else {
       break;
     }
@@ -30,12 +30,13 @@ void Frame::TakeEvents() {
 
 void Frame::InstallKeyboardWatch() {
   keyboard().watchInstalled.store(1, std::memory_order_relaxed);
-  host_.InstallKeyboardWatch(watch_);
+  process_.WatchBreaks(&watch_);
+  view_.InstallKeyboardWatch(watch_);
 }
 
 void Frame::ActOnBreak() {
   // 1. The type-ahead discarded.
-  host_.DiscardTypeAhead();
+  view_.DiscardTypeAhead();
   // 2. The report recorded.
   recordedReport_ = RecordedReport::kBreak;
   // 3. "*Break*" at the current output position, no line ends.

@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/record/options.h"
-#include "app/record/replay_clock.h"
-#include "app/record/run_input.h"
-#include "app/record/scripted_clock.h"
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
+#include "host/clock/replay_clock.h"
 #include "host/clock/run_file.h"
-#include "host/posix/posix_host.h"
+#include "host/clock/run_input.h"
+#include "host/clock/scripted_clock.h"
+#include "host/clock/shown.h"
+#include "host/posix/posix_process.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/sdl_window.h"
 #include "host/terminal/terminal_host.h"
@@ -83,11 +83,12 @@ constexpr const char* kHelp =
     "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
     "connection was lost; 128 + N after SIGTERM, SIGHUP or SIGQUIT (signal N).\n";
 
-// The program on a frame over `host`, with its own generator and variables.
+// The program on a frame over the process and `view`, with its own generator and variables.
 template <typename ClockType>
-int RunProgram(morvane::frame::Host& host, morvane::display::Surface& surface, ClockType& clock) {
+int RunProgram(morvane::host::PosixProcess& process, morvane::frame::View& view,
+               morvane::display::Surface& surface, ClockType& clock) {
   using namespace morvane;
-  frame::Frame frame(host, surface);
+  frame::Frame frame(process, view, surface);
   random::Generator generator;
   walk::ProgramVariables variables;
   walk::BasicMachine<ClockType> machine{surface, generator, clock, frame, variables};
@@ -96,9 +97,9 @@ int RunProgram(morvane::frame::Host& host, morvane::display::Surface& surface, C
 
 template <typename ClockType>
 int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface, ClockType& clock) {
-  morvane::host::PosixHost console;
-  console.set_window(&window);
-  return RunProgram(console, surface, clock);
+  morvane::host::PosixProcess process;
+  process.set_wake_fd(window.WakeFd());
+  return RunProgram(process, window, surface, clock);
 }
 
 // A live run in the terminal.
@@ -109,7 +110,8 @@ int ShowInTerminal(ClockType& clock, std::optional<morvane::host::TerminalWay> w
   display::Surface surface(terminal);
   terminal.set_surface(&surface);
   surface.set_plot_budget(terminal.FirstBudget());
-  return RunProgram(terminal, surface, clock);
+  host::PosixProcess process;
+  return RunProgram(process, terminal, surface, clock);
 }
 
 // A live run, or a replay held at `holdAt` plots.
@@ -135,12 +137,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--run") == 0) {
     host::RunRecord run;
     std::string error;
-    if (!record::LoadRun(argv[2], run, error)) {
+    if (!host::LoadRun(argv[2], run, error)) {
       std::fprintf(stderr, "morvane: %s\n", error.c_str());
       return kUsageExit;
     }
-    const record::Replay replay = record::ReplayOf(run);
-    record::ReplayClock clock(replay);
+    const host::Replay replay = host::ReplayOf(run);
+    host::ReplayClock clock(replay);
     return Show(clock, run.plots);
   }
   bool terminal = false;
@@ -167,13 +169,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "morvane: unknown argument '%s'; the terminal's ways are symbols, sixel, "
                      "kitty and iterm2 (see morvane --help)\n",
-                     record::Shown(argv[1]).c_str());
+                     host::Shown(argv[1]).c_str());
         return kUsageExit;
       }
       terminal = true;
     } else {
       std::fprintf(stderr, "morvane: unknown argument '%s' (see morvane --help)\n",
-                   record::Shown(argv[1]).c_str());
+                   host::Shown(argv[1]).c_str());
       return kUsageExit;
     }
   } else if (const char* display = std::getenv("MORVANE_DISPLAY");
@@ -182,7 +184,7 @@ int main(int argc, char** argv) {
       terminal = true;
     } else if (std::strcmp(display, "window") != 0) {
       std::fprintf(stderr, "morvane: MORVANE_DISPLAY is '%s'; it is window or terminal\n",
-                   record::Shown(display).c_str());
+                   host::Shown(display).c_str());
       return kUsageExit;
     }
   }
@@ -193,9 +195,9 @@ int main(int argc, char** argv) {
   const char* start = std::getenv("MORVANE_CLOCK_START");
   if (start != nullptr && start[0] != '\0') {
     std::uint32_t hundredths = 0;
-    if (!record::ParseClock(start, hundredths)) {
+    if (!host::ParseReading(start, hundredths)) {
       std::fprintf(stderr, "morvane: MORVANE_CLOCK_START: '%s' is not a time HH:MM:SS.CC\n",
-                   record::Shown(start).c_str());
+                   host::Shown(start).c_str());
       return kUsageExit;
     }
     host::ShiftedRealTime shifted(realTime, hundredths);

@@ -4,7 +4,7 @@
 
 #include "app/record/options.h"
 #include "app/record/record.h"
-#include "app/record/run_input.h"
+#include "host/clock/run_input.h"
 
 int main(int argc, char** argv) {
   using namespace morvane::record;
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   morvane::host::RunRecord run;
   if (!parsed.options.runPath.empty()) {
     std::string error;
-    if (!LoadRun(parsed.options.runPath, run, error)) {
+    if (!morvane::host::LoadRun(parsed.options.runPath, run, error)) {
       std::fprintf(stderr, "morvane-record: %s\n", error.c_str());
       return kExitBadArguments;
     }

@@ -4,6 +4,8 @@
 #include <set>
 #include <string_view>
 
+#include "host/clock/run_file.h"
+#include "host/clock/shown.h"
 #include "host/posix/floating_point.h"
 #include "host/video/video_format.h"
 
@@ -11,26 +13,6 @@ namespace morvane::record {
 namespace {
 
 using namespace std::string_literals;
-
-}  // namespace
-
-std::string Shown(std::string_view text) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
-namespace {
 
 // Digits only: no sign, no blanks, no base prefix.
 bool ParseCount(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& out) {
@@ -48,16 +30,8 @@ bool ParseCount(std::string_view text, std::uint64_t low, std::uint64_t high, st
 
 std::string RangeError(const std::string& flag, std::string_view value, std::uint64_t low,
                        std::uint64_t high) {
-  return flag + ": '" + Shown(value) + "' is not a whole number from " + std::to_string(low) +
+  return flag + ": '" + host::Shown(value) + "' is not a whole number from " + std::to_string(low) +
          " to " + std::to_string(high);
-}
-
-bool TwoDigits(std::string_view text, std::size_t at, unsigned high, unsigned& out) {
-  const char a = text[at];
-  const char b = text[at + 1];
-  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
-  out = static_cast<unsigned>((a - '0') * 10 + (b - '0'));
-  return out <= high;
 }
 
 // The flags of --video, and --plots.
@@ -85,7 +59,7 @@ std::string ParseVideoFlag(const std::string& flag, const std::string& value, Op
     if (!kVideoBuilt) return flag + ": this build has no video (it was built without FFmpeg)";
     host::VideoFormat format{};
     if (!host::VideoFormatFor(value, format)) {
-      return flag + ": '" + Shown(value) + "' does not end in .mp4, .webm or .mkv";
+      return flag + ": '" + host::Shown(value) + "' does not end in .mp4, .webm or .mkv";
     }
     o.videoPath = value;
   } else if (flag == "--pace") {
@@ -99,7 +73,7 @@ std::string ParseVideoFlag(const std::string& flag, const std::string& value, Op
     o.fps = static_cast<std::uint32_t>(n);
   } else if (flag == "--size") {
     if (!ParseSize(value, o.videoWidth, o.videoHeight)) {
-      return flag + ": '" + Shown(value) + "' is not WIDTHxHEIGHT from " +
+      return flag + ": '" + host::Shown(value) + "' is not WIDTHxHEIGHT from " +
              std::to_string(kMinVideoSide) + "x" + std::to_string(kMinVideoSide) + " to " +
              std::to_string(kMaxVideoWidth) + "x" + std::to_string(kMaxVideoHeight);
     }
@@ -133,22 +107,6 @@ std::string CheckVideoFlags(const std::set<std::string>& seen, const Options& o)
 }
 
 }  // namespace
-
-bool ParseClock(const std::string& text, std::uint32_t& hundredths) {
-  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
-  unsigned h = 0;
-  unsigned m = 0;
-  unsigned s = 0;
-  unsigned c = 0;
-  if (!TwoDigits(text, 0, 23, h) || !TwoDigits(text, 3, 59, m) || !TwoDigits(text, 6, 59, s) ||
-      !TwoDigits(text, 9, 99, c)) {
-    return false;
-  }
-  hundredths = random::HundredthsSinceMidnight(
-      random::ClockReading{static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(m),
-                           static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(c)});
-  return true;
-}
 
 std::string ScaledPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -189,8 +147,9 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
         "--png",   "--gif",     "--frame-every",    "--frame-ms", "--scale",
         "--stats", "--heatmap", "--arithmetic",     "--run"};
     if (kFlags.count(flag) == 0 && kVideoFlags.count(flag) == 0) {
-      if (flag.rfind("-", 0) == 0) return fail("unknown flag '" + Shown(flag) + "' (see --help)");
-      return fail("unexpected argument '" + Shown(flag) + "' (see --help)");
+      if (flag.rfind("-", 0) == 0)
+        return fail("unknown flag '" + host::Shown(flag) + "' (see --help)");
+      return fail("unexpected argument '" + host::Shown(flag) + "' (see --help)");
     }
     if (!seen.insert(flag).second) return fail(flag + ": given more than once");
     if (i + 1 >= argc) return fail(flag + ": needs a value");
@@ -216,20 +175,20 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
     } else if (flag == "--frame-ms") {
       std::uint64_t n = 0;
       if (!ParseCount(value, kMinFrameMs, kMaxFrameMs, n) || n % 10 != 0) {
-        return fail(flag + ": '" + Shown(value) + "' is not a multiple of 10 from " +
+        return fail(flag + ": '" + host::Shown(value) + "' is not a multiple of 10 from " +
                     std::to_string(kMinFrameMs) + " to " + std::to_string(kMaxFrameMs));
       }
       o.frameMs = static_cast<std::uint32_t>(n);
     } else if (flag == "--clock") {
-      if (!ParseClock(value, o.clockStart)) {
-        return fail(flag + ": '" + Shown(value) +
+      if (!host::ParseReading(value, o.clockStart)) {
+        return fail(flag + ": '" + host::Shown(value) +
                     "' is not a time HH:MM:SS.CC from 00:00:00.00 to " + "23:59:59.99");
       }
     } else if (flag == "--arithmetic") {
       if (value == "software") {
         o.arithmetic = extended::ArithmeticKind::kSoftware;
       } else if (value != "x87") {
-        return fail(flag + ": '" + Shown(value) + "' is not software or x87");
+        return fail(flag + ": '" + host::Shown(value) + "' is not software or x87");
       } else if (!processorHasX87) {
         return fail(flag +
                     ": 'x87' needs a processor with an x87 unit, and this one has none "
@@ -238,7 +197,7 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
         o.arithmetic = extended::ArithmeticKind::kX87;
       }
     } else if (flag == "--scale") {
-      if (value != "4:3") return fail(flag + ": '" + Shown(value) + "' is not 4:3");
+      if (value != "4:3") return fail(flag + ": '" + host::Shown(value) + "' is not 4:3");
       o.scale4x3 = true;
     } else if (flag == "--run") {
       if (value.empty()) return fail(flag + ": needs a file name");
@@ -276,7 +235,7 @@ ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX
         std::pair{"--heatmap"s, o.heatmapPath}, std::pair{"--video"s, o.videoPath},
         std::pair{"--scale"s, o.scale4x3 ? ScaledPath(o.pngPath) : ""s}}) {
     if (!path.empty() && !files.insert(path).second) {
-      return fail(flag + ": '" + Shown(path) + "' is already another output");
+      return fail(flag + ": '" + host::Shown(path) + "' is already another output");
     }
   }
   return result;

@@ -73,13 +73,6 @@ struct ParseResult {
 ParseResult ParseArguments(int argc, const char* const* argv, bool processorHasX87);
 ParseResult ParseArguments(int argc, const char* const* argv);
 
-// "HH:MM:SS.CC" to hundredths since midnight; false when malformed or out of range.
-bool ParseClock(const std::string& text, std::uint32_t& hundredths);
-
-// An argument as a message shows it: control characters as \xNN, so that a message stays one line
-// and sends nothing to the terminal.
-std::string Shown(std::string_view text);
-
 // FILE with "-4x3" before its extension.
 std::string ScaledPath(const std::string& path);
 

@@ -16,6 +16,7 @@
 #include "host/image/png_file.h"
 #if MORVANE_VIDEO
 #include "app/record/video_frames.h"
+#include "host/video/video_plugin.h"
 #endif
 
 namespace morvane::record {
@@ -285,6 +286,13 @@ RecordResult Record(const Options& options, const host::RunRecord* replayed) {
   Outputs outputs;
   std::string& error = result.error;
 #if MORVANE_VIDEO
+  // Without the video plugin, --video is a bad argument, as on a build without video.
+  if (!options.videoPath.empty()) error = host::VideoUnavailable();
+  if (!error.empty()) {
+    error = "--video: " + error;
+    result.exitCode = kExitBadArguments;
+    return result;
+  }
   // The video's file first: a path it cannot be written at is a bad argument, found before the
   // run.
   host::OutputFile* videoFile = outputs.Open(options.videoPath, error);
@@ -305,8 +313,8 @@ RecordResult Record(const Options& options, const host::RunRecord* replayed) {
     return result;
   }
 
-  std::optional<Replay> replay;
-  if (replayed != nullptr) replay.emplace(ReplayOf(*replayed));
+  std::optional<host::Replay> replay;
+  if (replayed != nullptr) replay.emplace(host::ReplayOf(*replayed));
   RunSettings settings{options.steps,  options.clockStart, options.readsPerTick,
                        options.tickCs, options.arithmetic, replay ? &*replay : nullptr};
   // A replay without --steps runs until its picture's plots are made.
@@ -408,9 +416,9 @@ RecordResult Record(const Options& options, const host::RunRecord* replayed) {
   }
 #endif
   if (statsFile != nullptr) {
-    const ClockCounts clock{reads,
-                            replay ? DistinctReadings(*replay, reads)
-                                   : DistinctReadings(options.readsPerTick, options.tickCs, reads)};
+    const ClockCounts clock{
+        reads, replay ? host::DistinctReadings(*replay, reads)
+                      : host::DistinctReadings(options.readsPerTick, options.tickCs, reads)};
     const std::string json = StatsJson(*counted, clock);
     written = WriteBytes(*statsFile, json.data(), json.size(), error) && written;
   }

@@ -1,7 +1,7 @@
-// The frame's host for a recorded run: the POSIX host (floating point and its traps, SIGINT as the
-// break key, SIGTERM and SIGHUP), or in WebAssembly the plain one, with a console that counts as
-// redirected and whose output is kept, no environment entries, and a break key the record tool
-// presses itself.
+// The frame's host for a recorded run: the POSIX process (floating point and its traps, SIGINT as
+// the break key, SIGTERM and SIGHUP), or in WebAssembly the plain one, with a console that counts
+// as redirected and whose output is kept, no environment entries; and a view with no screen whose
+// only key is the break key the record tool presses itself.
 #pragma once
 
 #include <string>
@@ -10,25 +10,25 @@
 #if defined(__EMSCRIPTEN__)
 #include "host/web/wasm_host.h"
 #else
-#include "host/posix/posix_host.h"
+#include "host/posix/posix_process.h"
 #endif
 
 namespace morvane::record {
 
 #if defined(__EMSCRIPTEN__)
-using RecordHostBase = host::WasmHost;
+using RecordHostBase = host::WasmProcess;
 #else
-using RecordHostBase = host::PosixHost;
+using RecordHostBase = host::PosixProcess;
 #endif
 
-class RecordHost : public RecordHostBase {
+class RecordHost : public RecordHostBase, public frame::View {
  public:
   // Without `coprocessor` the run takes the software arithmetic, as on a processor without one.
 #if defined(__EMSCRIPTEN__)
   explicit RecordHost(bool coprocessor = true) : RecordHostBase(false), coprocessor_(coprocessor) {}
 #else
   explicit RecordHost(bool coprocessor = true)
-      : RecordHostBase(host::PosixHostOptions{.consoleRedirected = true}),
+      : RecordHostBase(host::PosixProcessOptions{.consoleRedirected = true}),
         coprocessor_(coprocessor) {}
 #endif
 
@@ -40,12 +40,10 @@ class RecordHost : public RecordHostBase {
     return coprocessor_ && RecordHostBase::HasCoprocessor();
   }
   void InstallKeyboardWatch(frame::KeyboardWatch& watch) override {
-    RecordHostBase::InstallKeyboardWatch(watch);
     watch_ = &watch;
   }
   void RemoveKeyboardWatch() override {
     watch_ = nullptr;
-    RecordHostBase::RemoveKeyboardWatch();
   }
   void ConsoleOut(char c) override {
     console_.push_back(c);

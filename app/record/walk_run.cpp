@@ -25,7 +25,7 @@ bool RecordHost::PressBreak() {
 WalkRun::WalkRun(const RunSettings& settings, display::Screen& screen)
     : host_(settings.arithmetic == extended::ArithmeticKind::kX87),
       surface_(std::make_unique<display::Surface>(screen)),
-      frame_(host_, *surface_),
+      frame_(host_, host_, *surface_),
       clock_(settings, frame_, host_) {}
 
 int WalkRun::Run() {

@@ -8,10 +8,10 @@
 
 #include "app/record/record_host.h"
 #include "app/record/run_tally.h"
-#include "app/record/scripted_clock.h"
 #include "display/surface.h"
 #include "extended/arithmetic.h"
 #include "frame/frame.h"
+#include "host/clock/scripted_clock.h"
 #include "random/generator.h"
 #include "walk/walker_program.h"
 
@@ -24,7 +24,7 @@ struct RunSettings {
   std::uint32_t tickCs = 1;
   extended::ArithmeticKind arithmetic = extended::ArithmeticKind::kX87;
   // A live run's readings instead of the script above; it outlives the run.
-  const Replay* replay = nullptr;
+  const host::Replay* replay = nullptr;
 };
 
 // Thrown by a screen's PlotBudgetSpent to end the run right after that plot.
@@ -42,9 +42,10 @@ class OffScreen : public display::Screen {
 class RecordClock final : public random::Clock {
  public:
   RecordClock(const RunSettings& settings, const frame::StatementChecker& checker, RecordHost& host)
-      : script_(settings.replay != nullptr
-                    ? ScriptedClock(*settings.replay)
-                    : ScriptedClock(settings.clockStart, settings.readsPerTick, settings.tickCs)),
+      : script_(
+            settings.replay != nullptr
+                ? host::ScriptedClock(*settings.replay)
+                : host::ScriptedClock(settings.clockStart, settings.readsPerTick, settings.tickCs)),
         checker_(checker),
         host_(host),
         steps_(settings.steps) {}
@@ -84,7 +85,7 @@ class RecordClock final : public random::Clock {
     tally_->Note(plotted);
   }
 
-  ScriptedClock script_;
+  host::ScriptedClock script_;
   const frame::StatementChecker& checker_;
   RecordHost& host_;
   std::uint64_t steps_;

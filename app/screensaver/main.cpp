@@ -14,9 +14,9 @@
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
-#include "host/posix/posix_host.h"
+#include "host/clock/run_file.h"
+#include "host/posix/posix_process.h"
 #include "host/view/pace.h"
-#include "host/window_keyboard.h"
 #include "host/x11/window_target.h"
 #include "host/x11/x11_view.h"
 #include "random/generator.h"
@@ -44,7 +44,7 @@ constexpr const char* kHelp =
 
 // The screen and the waits of the walk on an X window: the pace's schedule, the picture sent at
 // each refresh, the window's events taken meanwhile.
-class SaverScreen final : public display::Screen, public host::WindowKeyboard {
+class SaverScreen final : public display::Screen, public frame::View {
  public:
   explicit SaverScreen(host::X11View& view) : view_(view) {
     if (::pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
@@ -77,14 +77,15 @@ class SaverScreen final : public display::Screen, public host::WindowKeyboard {
     return due.budget;
   }
 
-  void SetWatch(frame::KeyboardWatch*) override {}
-  void DiscardTypeAhead() override {}
-  bool TakeKeystroke() override { return false; }
-  void WaitForActivity(int) override { view_.TakeEvents(std::chrono::milliseconds(100), wake_[0]); }
-  void TakeEventsFor(int ms) override { view_.TakeEvents(std::chrono::milliseconds(ms), wake_[0]); }
-  int WakeFd() override { return wake_[1]; }
-  bool Gone() override { return view_.gone(); }
-  void CloseDisplay() override { view_.Close(); }
+  void WaitForKeyboardEvent() override {
+    view_.TakeEvents(std::chrono::milliseconds(100), wake_[0]);
+  }
+  bool CanShowKeyPrompt() override { return false; }
+  std::string RestoreDisplay() override {
+    view_.Close();
+    return {};
+  }
+  int WakeFd() const { return wake_[1]; }
 
  private:
   double Ms(Clock::time_point t) const {
@@ -99,13 +100,6 @@ class SaverScreen final : public display::Screen, public host::WindowKeyboard {
   int wake_[2] = {-1, -1};
 };
 
-std::optional<std::uint32_t> ParseStart(const char* text) {
-  unsigned h = 0, m = 0, s = 0, c = 0;
-  if (std::sscanf(text, "%2u:%2u:%2u.%2u", &h, &m, &s, &c) != 4) return std::nullopt;
-  if (h > 23 || m > 59 || s > 59 || c > 99) return std::nullopt;
-  return ((h * 60 + m) * 60 + s) * 100 + c;
-}
-
 template <typename ClockType>
 int Run(host::X11View& view, ClockType& clock) {
   SaverScreen screen(view);
@@ -114,9 +108,9 @@ int Run(host::X11View& view, ClockType& clock) {
   surface.set_plot_budget(screen.FirstBudget());
   // Nothing of the frame's reaches standard output: a break's report is for no one to read.
   const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  host::PosixHost console(host::PosixHostOptions{false, 0, nowhere});
-  console.set_window(&screen);
-  frame::Frame frame(console, surface);
+  host::PosixProcess process(host::PosixProcessOptions{false, 0, nowhere});
+  process.set_wake_fd(screen.WakeFd());
+  frame::Frame frame(process, screen, surface);
   screen.set_frame(&frame);
   random::Generator generator;
   walk::ProgramVariables variables;
@@ -169,9 +163,12 @@ int main(int argc, char** argv) {
   host::SystemRealTime realTime;
   const char* start = std::getenv("MORVANE_CLOCK_START");
   if (start != nullptr && start[0] != '\0') {
-    const auto hundredths = ParseStart(start);
-    if (!hundredths) return kUsageExit;
-    host::ShiftedRealTime shifted(realTime, *hundredths);
+    std::uint32_t hundredths = 0;
+    if (!host::ParseReading(start, hundredths)) {
+      std::fprintf(stderr, "morvane: MORVANE_CLOCK_START: '%s' is not a time HH:MM:SS.CC\n", start);
+      return kUsageExit;
+    }
+    host::ShiftedRealTime shifted(realTime, hundredths);
     host::LiveClock clock(shifted);
     return Run(view, clock);
   }

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/record/replay_clock.h"
-#include "app/record/scripted_clock.h"
 #include "display/surface.h"
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
+#include "host/clock/replay_clock.h"
 #include "host/clock/run_file.h"
+#include "host/clock/scripted_clock.h"
 #include "host/image/png_file.h"
 #include "host/image/png_text.h"
 #include "host/view/layout.h"
@@ -29,7 +29,7 @@ using namespace morvane;
 // The page's clock: the live clock, or a replayed run's.
 class PageClock final : public random::Clock {
  public:
-  PageClock(host::RealTimeSource& source, const record::Replay* replay) : live_(source) {
+  PageClock(host::RealTimeSource& source, const host::Replay* replay) : live_(source) {
     if (replay != nullptr) replay_.emplace(*replay);
   }
   std::uint32_t ReadHundredths() override {
@@ -42,21 +42,21 @@ class PageClock final : public random::Clock {
 
  private:
   host::LiveClock live_;
-  std::optional<record::ReplayClock> replay_;
+  std::optional<host::ReplayClock> replay_;
 };
 
 // The run the next run of the page replays, loaded by morvane_load_run.
-std::optional<record::Replay> gReplay;
+std::optional<host::Replay> gReplay;
 std::uint64_t gReplayPlots = 0;
 
 // One run of the program; a new one for every run of the page.
 struct Run {
-  Run(std::uint64_t picturesPerSecond, const record::Replay* replay)
+  Run(std::uint64_t picturesPerSecond, const host::Replay* replay)
       : host(picturesPerSecond), clock{realTime, replay} {}
 
   host::PageHost host;
   display::Surface surface{host};
-  frame::Frame frame{host, surface};
+  frame::Frame frame{host, host, surface};
   random::Generator generator;
   host::BrowserRealTime realTime;
   PageClock clock;
@@ -66,7 +66,7 @@ struct Run {
 
 std::unique_ptr<Run> gRun;
 // The replay of the run now, kept while it runs.
-std::optional<record::Replay> gReplaying;
+std::optional<host::Replay> gReplaying;
 std::vector<unsigned char> gBuffer;
 std::string gRunError;
 std::string gRunText;
@@ -224,7 +224,7 @@ EMSCRIPTEN_KEEPALIVE int morvane_load_run() {
   }
   host::RunRecord run;
   if (!host::ParseRun(text, run, gRunError)) return 1;
-  gReplay = record::ReplayOf(run);
+  gReplay = host::ReplayOf(run);
   gReplayPlots = run.plots;
   gRunText = std::move(text);
   return 0;

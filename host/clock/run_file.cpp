@@ -19,21 +19,6 @@ bool ParseNumber(string_view text, std::uint64_t high, std::uint64_t& out) {
   return ec == std::errc{} && end == text.data() + text.size() && out <= high;
 }
 
-bool ParseReading(string_view text, std::uint32_t& hundredths) {
-  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
-  unsigned fields[4];
-  const unsigned highs[4] = {23, 59, 59, 99};
-  for (int i = 0; i < 4; ++i) {
-    const char a = text[static_cast<std::size_t>(3 * i)];
-    const char b = text[static_cast<std::size_t>(3 * i + 1)];
-    if (a < '0' || a > '9' || b < '0' || b > '9') return false;
-    fields[i] = static_cast<unsigned>((a - '0') * 10 + (b - '0'));
-    if (fields[i] > highs[i]) return false;
-  }
-  hundredths = ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * 100 + fields[3];
-  return true;
-}
-
 // The lines of a text, each without its line end ("\n", or "\r\n").
 class Lines {
  public:
@@ -74,6 +59,21 @@ bool Field(string_view line, string_view name, string_view& value) {
 constexpr std::uint64_t kMostCount = std::uint64_t{1} << 62;
 
 }  // namespace
+
+bool ParseReading(string_view text, std::uint32_t& hundredths) {
+  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
+  unsigned fields[4];
+  const unsigned highs[4] = {23, 59, 59, 99};
+  for (int i = 0; i < 4; ++i) {
+    const char a = text[static_cast<std::size_t>(3 * i)];
+    const char b = text[static_cast<std::size_t>(3 * i + 1)];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+    fields[i] = static_cast<unsigned>((a - '0') * 10 + (b - '0'));
+    if (fields[i] > highs[i]) return false;
+  }
+  hundredths = ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * 100 + fields[3];
+  return true;
+}
 
 std::string FormatReading(std::uint32_t hundredths) {
   const random::ClockReading r = random::ReadingFromHundredths(hundredths);

@@ -44,5 +44,7 @@ bool ParseRun(std::string_view text, RunRecord& run, std::string& error);
 
 // "HH:MM:SS.CC".
 std::string FormatReading(std::uint32_t hundredths);
+// "HH:MM:SS.CC" to hundredths since midnight; false when malformed or out of range.
+bool ParseReading(std::string_view text, std::uint32_t& hundredths);
 
 }  // namespace morvane::host

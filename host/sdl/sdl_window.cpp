@@ -1,5 +1,8 @@
 #include "host/sdl/sdl_window.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <thread>
 
 #include "host/posix/floating_point.h"
+#include "host/posix/prompt_terminal.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/video_drivers.h"
@@ -18,6 +22,9 @@ namespace morvane::host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kConsoleInput = 0;
+constexpr int kBusyPause_ms = 200;  // 200 x 1000 countdown steps on the PC
 
 constexpr auto kRefreshPeriod = std::chrono::microseconds(16667);  // about 60 a second
 constexpr auto kPresentSlack = std::chrono::milliseconds(2);
@@ -118,9 +125,35 @@ SdlWindow::~SdlWindow() {
   CloseVideo();
 }
 
-void SdlWindow::CloseDisplay() {
+std::string SdlWindow::RestoreDisplay() {
   const DefaultFloatingPointScope hostArithmetic;
   DestroyWindow();
+  return {};
+}
+
+void SdlWindow::DiscardTypeAhead() {
+  if (isatty(kConsoleInput) == 1) tcflush(kConsoleInput, TCIFLUSH);
+  keyboard_.typeAhead().Discard();
+}
+
+void SdlWindow::WaitForKeyboardEvent() {
+  WaitForActivity(-1);
+}
+
+void SdlWindow::BusyPause() {
+  TakeEventsFor(kBusyPause_ms);
+}
+
+// A key in the window, or in the terminal the program was started from.
+void SdlWindow::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
+  const bool terminal = isatty(kConsoleInput) == 1;
+  PromptTerminal raw(kConsoleInput);
+  while (cancel.load(std::memory_order_acquire) == 0) {
+    raw.Resume();
+    if (keyboard_.typeAhead().Take() || gone_) return;
+    if (terminal && ReadTerminalKey(kConsoleInput, 0)) return;
+    WaitForActivity(terminal ? kConsoleInput : -1);
+  }
 }
 
 int SdlWindow::Run(display::Surface& surface, const std::function<int()>& walk) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "display/surface.h"
+#include "frame/host.h"
 #include "host/sdl/event_waker.h"
 #include "host/sdl/pacer.h"
 #include "host/sdl/presenter.h"
@@ -22,11 +23,10 @@
 #include "host/view/host_keyboard.h"
 #include "host/view/key_translation.h"
 #include "host/view/layout.h"
-#include "host/window_keyboard.h"
 
 namespace morvane::host {
 
-class SdlWindow final : public display::Screen, public WindowKeyboard {
+class SdlWindow final : public display::Screen, public frame::View {
  public:
   SdlWindow() = default;
   SdlWindow(const SdlWindow&) = delete;
@@ -51,15 +51,18 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   bool Open() override;
   std::uint64_t PlotBudgetSpent() override;
 
-  // WindowKeyboard.
-  void SetWatch(frame::KeyboardWatch* watch) override { keyboard_.SetWatch(watch); }
-  void DiscardTypeAhead() override { keyboard_.typeAhead().Discard(); }
-  bool TakeKeystroke() override { return keyboard_.typeAhead().Take(); }
-  void WaitForActivity(int inputFd) override;
-  void TakeEventsFor(int milliseconds) override;
-  int WakeFd() override { return waker_.wakeFd(); }
-  bool Gone() override { return gone_; }
-  void CloseDisplay() override;
+  // A signal handler writes a byte here to end a wait at once.
+  int WakeFd() const { return waker_.wakeFd(); }
+
+  // frame::View: the window's keyboard, and the console's terminal at the key prompt.
+  void InstallKeyboardWatch(frame::KeyboardWatch& watch) override { keyboard_.SetWatch(&watch); }
+  void RemoveKeyboardWatch() override { keyboard_.SetWatch(nullptr); }
+  void DiscardTypeAhead() override;
+  void WaitForKeyboardEvent() override;
+  void BusyPause() override;
+  void WaitForKey(const std::atomic<std::uint8_t>& cancel) override;
+  bool CanShowKeyPrompt() override { return !gone_; }
+  std::string RestoreDisplay() override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -72,6 +75,11 @@ class SdlWindow final : public display::Screen, public WindowKeyboard {
   void StartWaker();
   void CloseVideo();
   void DestroyWindow();
+  // Takes the window's events until one of them is a key, a signal's wake-up comes, or `inputFd`
+  // (-1: none) has input; at once when the window is gone. No timer runs meanwhile.
+  void WaitForActivity(int inputFd);
+  // Takes the window's events for `milliseconds`.
+  void TakeEventsFor(int milliseconds);
 
   // Takes the events waiting; with a timeout (in milliseconds, -1 for ever), first waits that long
   // for one. True when a key, a wake-up or the window's end came among them.

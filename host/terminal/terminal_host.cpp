@@ -77,6 +77,26 @@ termios RawSettings(const termios& cooked) {
   return raw;
 }
 
+// The answers to the queries just sent, read until the device attributes come, or for at most
+// kQueryWait_ms: a terminal that answers nothing gets symbols.
+std::string ReadAnswers(int inputFd) {
+  std::string answers;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryWait_ms);
+  while (!ParseTerminalAnswers(answers).deviceAttributes) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          end - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) break;
+    pollfd input{inputFd, POLLIN, 0};
+    if (poll(&input, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[512];
+    const ssize_t got = read(inputFd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    answers.append(buffer, static_cast<std::size_t>(got));
+  }
+  return answers;
+}
+
 void SleepMs(long milliseconds) {
   timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1'000'000};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
@@ -86,12 +106,12 @@ void SleepMs(long milliseconds) {
 }  // namespace
 
 TerminalHost::TerminalHost(TerminalHostOptions options)
-    : PosixHost(PosixHostOptions{false, options.inputFd, options.outputFd}), options_(options) {}
+    : options_(options), console_(options.inputFd) {}
 
 // A run that ended without the display restore (a lower-level failure) still gives the terminal
 // back, and what it wrote.
 TerminalHost::~TerminalHost() {
-  RestoreDisplay();
+  Write(RestoreDisplay());
 }
 
 bool TerminalHost::Open() {
@@ -118,9 +138,10 @@ bool TerminalHost::Open() {
   const termios raw = RawSettings(saved_);
   tcsetattr(options_.inputFd, TCSANOW, &raw);
   taken_ = true;
-  QueryTerminal();
-  const TerminalDeclaration declaration{term, EnvironmentValue("COLORTERM"),
-                                        EnvironmentValue("TERM_PROGRAM")};
+  const TerminalDeclaration declaration{
+      term, EnvironmentValue("COLORTERM"), EnvironmentValue("TERM_PROGRAM"),
+      !EnvironmentValue("TMUX").empty() || !EnvironmentValue("STY").empty()};
+  QueryTerminal(declaration);
   way_ = ChooseTerminalWay(options_.way, declaration, answers_);
   colours_ = ChooseSymbolColours(declaration, answers_);
 
@@ -142,24 +163,12 @@ bool TerminalHost::Open() {
   return true;
 }
 
-// The queries go out and their answers are read until the device attributes come, or for at most
-// kQueryWait_ms: a terminal that answers nothing gets symbols.
-void TerminalHost::QueryTerminal() {
+void TerminalHost::QueryTerminal(const TerminalDeclaration& declaration) {
   Write(kTerminalQueries);
-  std::string answers;
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kQueryWait_ms);
-  while (!ParseTerminalAnswers(answers).deviceAttributes) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd input{options_.inputFd, POLLIN, 0};
-    if (poll(&input, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[512];
-    const ssize_t got = read(options_.inputFd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    answers.append(buffer, static_cast<std::size_t>(got));
-  }
-  answers_ = ParseTerminalAnswers(answers);
+  answers_ = ParseTerminalAnswers(ReadAnswers(options_.inputFd));
+  if (!MayAskForKitty(declaration, answers_)) return;
+  Write(kKittyQuery);
+  answers_.kitty = ParseTerminalAnswers(ReadAnswers(options_.inputFd)).kitty;
 }
 
 void TerminalHost::EnterScreen() {
@@ -331,16 +340,6 @@ std::uint64_t TerminalHost::PlotBudgetSpent() {
   return due.budget;
 }
 
-void TerminalHost::InstallKeyboardWatch(frame::KeyboardWatch& watch) {
-  PosixHost::InstallKeyboardWatch(watch);  // SIGINT stays a break
-  keyboard_.SetWatch(&watch);
-}
-
-void TerminalHost::RemoveKeyboardWatch() {
-  keyboard_.SetWatch(nullptr);
-  PosixHost::RemoveKeyboardWatch();
-}
-
 void TerminalHost::DiscardTypeAhead() {
   if (taken_) tcflush(options_.inputFd, TCIFLUSH);
   keyboard_.typeAhead().Discard();
@@ -368,14 +367,14 @@ void TerminalHost::BusyPause() {
 
 void TerminalHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
   // Never taken (the picture could not be shown there): the console's own wait.
-  if (!taken_) return PosixHost::WaitForKey(cancel);
+  if (!taken_) return console_.WaitForKey(cancel);
   while (cancel.load(std::memory_order_acquire) == 0 && taken_) {
     if (keyboard_.typeAhead().Take()) return;
     Service(kEventWait_ms);
   }
 }
 
-void TerminalHost::ConsoleOut(char c) {
+bool TerminalHost::KeepConsoleOutput(char c) {
   if (taken_) {
     consoleText_.push_back(c);
     // Where the frame draws it next: at the text cursor.
@@ -390,15 +389,16 @@ void TerminalHost::ConsoleOut(char c) {
       });
       text_.push_back(character);
     }
-    return;
+    return true;
   }
-  PosixHost::ConsoleOut(c);
+  return false;
 }
 
-void TerminalHost::RestoreDisplay() {
+std::string TerminalHost::RestoreDisplay() {
   GiveBackTerminal();
-  for (const char c : consoleText_) PosixHost::ConsoleOut(c);
-  consoleText_.clear();
+  std::string kept;
+  kept.swap(consoleText_);
+  return kept;
 }
 
 void TerminalHost::Write(std::string_view bytes) {

@@ -1,10 +1,9 @@
-// The frame's host with the terminal as its screen: the POSIX console host for everything but the
-// display and the keyboard. The walk runs on the program's one thread in slices: whenever the plot
-// budget is spent, and while the frame waits for keys, the host reads the terminal's keys, follows
-// its size, sends what changed in the picture and sleeps as the pace asks. The terminal is taken
-// in raw mode on the alternate screen with the cursor hidden, and given back as it was on every way
-// out; what the frame writes to the console meanwhile is drawn on the picture and written to the
-// terminal once it is given back.
+// The frame's view with the terminal as its screen: the display and the keyboard. The walk runs on
+// the program's one thread in slices: whenever the plot budget is spent, and while the frame waits
+// for keys, the host reads the terminal's keys, follows its size, sends what changed in the picture
+// and sleeps as the pace asks. The terminal is taken in raw mode on the alternate screen with the
+// cursor hidden, and given back as it was on every way out; what the frame writes to the console
+// meanwhile is drawn on the picture and written to the terminal once it is given back.
 #pragma once
 
 #include <chrono>
@@ -17,7 +16,8 @@
 #include <termios.h>
 
 #include "display/surface.h"
-#include "host/posix/posix_host.h"
+#include "frame/host.h"
+#include "host/posix/console_view.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_layout.h"
 #include "host/terminal/terminal_picture.h"
@@ -33,7 +33,7 @@ struct TerminalHostOptions {
   int outputFd = 1;
 };
 
-class TerminalHost final : public PosixHost, public display::Screen {
+class TerminalHost final : public frame::View, public display::Screen {
  public:
   explicit TerminalHost(TerminalHostOptions options);
   ~TerminalHost() override;
@@ -48,20 +48,21 @@ class TerminalHost final : public PosixHost, public display::Screen {
   bool Open() override;
   std::uint64_t PlotBudgetSpent() override;
 
-  // frame::Host: the terminal's keyboard, the waits and the console.
-  void InstallKeyboardWatch(frame::KeyboardWatch& watch) override;
-  void RemoveKeyboardWatch() override;
+  // frame::View: the terminal's keyboard, the waits and the console's text on the picture.
+  void InstallKeyboardWatch(frame::KeyboardWatch& watch) override { keyboard_.SetWatch(&watch); }
+  void RemoveKeyboardWatch() override { keyboard_.SetWatch(nullptr); }
   void DiscardTypeAhead() override;
   void WaitForKeyboardEvent() override;
   void BusyPause() override;
   void WaitForKey(const std::atomic<std::uint8_t>& cancel) override;
-  void ConsoleOut(char c) override;
-  void RestoreDisplay() override;
+  bool KeepConsoleOutput(char c) override;
+  std::string RestoreDisplay() override;
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  void QueryTerminal();
+  // The queries, and the kitty query after them where it may go out.
+  void QueryTerminal(const TerminalDeclaration& declaration);
   void EnterScreen();
   void GiveBackTerminal();
   void Suspend();
@@ -90,6 +91,7 @@ class TerminalHost final : public PosixHost, public display::Screen {
   std::string consoleText_;
   std::vector<TerminalPicture::TextCharacter> text_;  // the report's characters on the screen
 
+  ConsoleView console_;  // while the terminal is not taken
   TerminalKeyReader reader_;
   KeyTranslator translator_;
   HostKeyboard keyboard_;

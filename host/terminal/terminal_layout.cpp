@@ -12,17 +12,13 @@ PictureLayout ComputeTerminalLayout(const TerminalSize& size, TerminalWay way) {
   const std::int64_t cellWidth = known ? size.cellWidth : kAssumedCellWidth;
   const std::int64_t cellHeight = known ? size.cellHeight : kAssumedCellHeight;
   const int usableRows = way == TerminalWay::kSymbols ? size.rows : size.rows - 1;
-  // The area in pixels, and in it the largest 4:3 picture.
-  const std::int64_t areaWidth = size.columns * cellWidth;
-  const std::int64_t areaHeight = usableRows * cellHeight;
-  std::int64_t width = areaWidth;
-  std::int64_t height = areaWidth * 3 / 4;
-  if (height > areaHeight) {
-    height = areaHeight;
-    width = areaHeight * 4 / 3;
-  }
-  layout.columns = static_cast<int>(std::max<std::int64_t>(1, width / cellWidth));
-  layout.rows = static_cast<int>(std::max<std::int64_t>(1, height / cellHeight));
+  // The most rows whose 4:3 width is at most half a cell wider than the terminal, then the
+  // columns nearest that width: the picture is 4:3 within half a cell either way.
+  const std::int64_t widestRows = (2 * size.columns + 1) * cellWidth * 3 / (8 * cellHeight);
+  const std::int64_t rows = std::clamp<std::int64_t>(widestRows, 1, usableRows);
+  const std::int64_t columns = (rows * cellHeight * 8 + 3 * cellWidth) / (6 * cellWidth);
+  layout.columns = static_cast<int>(std::clamp<std::int64_t>(columns, 1, size.columns));
+  layout.rows = static_cast<int>(rows);
   layout.left = (size.columns - layout.columns) / 2;
   layout.top = (usableRows - layout.rows) / 2;
   if (way == TerminalWay::kSymbols) {

@@ -1,5 +1,6 @@
-// Where the picture goes in the terminal: the largest 4:3 picture that fits, in whole cells,
-// centred (letterboxed), from the terminal's size in cells and, where it is known, in pixels.
+// Where the picture goes in the terminal: the largest picture in whole cells that is 4:3 within
+// half a cell, centred (letterboxed), from the terminal's size in cells and, where it is known,
+// in pixels.
 #pragma once
 
 namespace morvane::host {

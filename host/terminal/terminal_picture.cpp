@@ -108,22 +108,25 @@ void TerminalPicture::SetText(const std::vector<TextCharacter>& text) {
 // Each line of the report stands whole from the picture cell under its first glyph, a third of
 // the way down (where the letters' bodies start, so that a line two picture rows high takes the
 // upper one): the glyphs cover more cells than there are characters, and spread out over them the
-// words would fall apart. The other cells under the glyphs are blank.
+// words would fall apart. In a picture of fewer rows than the text has, a line that would fall in
+// the row of the line above goes in the row below it instead. The other cells under the glyphs
+// are blank.
 void TerminalPicture::PlaceText() {
   textCells_.assign(
       static_cast<std::size_t>(layout_.columns) * static_cast<std::size_t>(layout_.rows), '\0');
   if (way_ != TerminalWay::kSymbols || !layout_.fits) return;
-  const auto cellAt = [&](int x, int y) -> char* {
-    if (x < 0 || x >= display::kColumns || y < 0 || y >= display::kRows) return nullptr;
+  // The picture cell that raster pixel (x, y) falls in, -1 outside the raster.
+  const auto cellAt = [&](int x, int y) -> int {
+    if (x < 0 || x >= display::kColumns || y < 0 || y >= display::kRows) return -1;
     const int column = x * layout_.width / display::kColumns / layout_.cellWidth;
     const int row = y * layout_.height / display::kRows / layout_.cellHeight;
-    return &textCells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(layout_.columns) +
-                       static_cast<std::size_t>(column)];
+    return row * layout_.columns + column;
   };
   for (const TextCharacter& c : text_) {
     for (int y = c.top; y < c.top + c.height; ++y) {
       for (int x = c.left; x < c.left + c.width; ++x) {
-        if (char* cell = cellAt(x, y)) *cell = ' ';
+        const int cell = cellAt(x, y);
+        if (cell >= 0) textCells_[static_cast<std::size_t>(cell)] = ' ';
       }
     }
   }
@@ -131,6 +134,8 @@ void TerminalPicture::PlaceText() {
   std::sort(text.begin(), text.end(), [](const TextCharacter& a, const TextCharacter& b) {
     return a.top != b.top ? a.top < b.top : a.left < b.left;
   });
+  int lastTop = -1;  // the text row last placed, and the picture row it took
+  int lastRow = -1;
   for (std::size_t i = 0; i < text.size();) {
     // A run of characters side by side in one text row.
     std::size_t end = i + 1;
@@ -138,15 +143,16 @@ void TerminalPicture::PlaceText() {
            text[end].left == text[end - 1].left + text[end - 1].width) {
       ++end;
     }
-    char* first = cellAt(text[i].left + text[i].width / 2, text[i].top + text[i].height / 3);
-    if (first != nullptr) {
-      const std::size_t rowEnd = static_cast<std::size_t>(first - textCells_.data()) /
-                                     static_cast<std::size_t>(layout_.columns) *
-                                     static_cast<std::size_t>(layout_.columns) +
-                                 static_cast<std::size_t>(layout_.columns);
-      for (std::size_t k = i; k < end; ++k) {
-        const std::size_t at = static_cast<std::size_t>(first - textCells_.data()) + (k - i);
-        if (at < rowEnd) textCells_[at] = text[k].character;
+    const int first = cellAt(text[i].left + text[i].width / 2, text[i].top + text[i].height / 3);
+    int row = first / layout_.columns;
+    if (text[i].top != lastTop && row <= lastRow) row = lastRow + 1;
+    if (first >= 0 && row < layout_.rows) {
+      lastTop = text[i].top;
+      lastRow = row;
+      const int column = first % layout_.columns;
+      for (std::size_t k = i; k < end && column + static_cast<int>(k - i) < layout_.columns; ++k) {
+        textCells_[static_cast<std::size_t>(row * layout_.columns + column) + (k - i)] =
+            text[k].character;
       }
     }
     i = end;

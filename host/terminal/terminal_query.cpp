@@ -24,6 +24,12 @@ TerminalAnswers ParseTerminalAnswers(std::string_view bytes) {
   for (std::size_t at = bytes.find('\x1b'); at != std::string_view::npos;
        at = bytes.find('\x1b', at + 1)) {
     const std::string_view rest = bytes.substr(at);
+    if (rest.starts_with("\x1bP>|")) {
+      const std::size_t end = rest.find("\x1b\\");
+      if (end == std::string_view::npos) break;
+      if (rest.substr(4, end - 4).starts_with("tmux")) answers.multiplexer = true;
+      continue;
+    }
     if (rest.starts_with("\x1b_G")) {
       const std::size_t end = rest.find("\x1b\\");
       if (end == std::string_view::npos) break;
@@ -43,6 +49,10 @@ TerminalAnswers ParseTerminalAnswers(std::string_view bytes) {
       for (const int number : Numbers(parameters.substr(1))) {
         if (number == 4) answers.sixel = true;
       }
+    } else if (rest[i] == 'c' && parameters.starts_with('>')) {
+      // The kind of terminal: tmux answers 84 ('T'), screen 83 ('S').
+      const int kind = Numbers(parameters.substr(1)).front();
+      if (kind == 84 || kind == 83) answers.multiplexer = true;
     } else if (rest[i] == 't') {
       const std::vector<int> numbers = Numbers(parameters);
       if (numbers.size() == 3 && numbers[0] == 6) {
@@ -72,6 +82,13 @@ TerminalSize CombineTerminalSize(int columns, int rows, int widthPixels, int hei
     size.cellHeight = answers.areaHeight / rows;
   }
   return size;
+}
+
+bool MayAskForKitty(const TerminalDeclaration& declaration, const TerminalAnswers& answers) {
+  const bool multiplexerTerm =
+      declaration.term.starts_with("tmux") || declaration.term.starts_with("screen");
+  return answers.deviceAttributes && !answers.multiplexer && !declaration.multiplexer &&
+         !multiplexerTerm;
 }
 
 TerminalWay ChooseTerminalWay(std::optional<TerminalWay> forced,

@@ -10,17 +10,21 @@
 
 namespace morvane::host {
 
-// The queries: the cell size in pixels (CSI 16 t), the text area in pixels (CSI 14 t), a kitty
-// graphics query, and last the primary device attributes (CSI c), which every terminal of the
-// VT100 family answers, so that its answer ends the wait.
-inline constexpr std::string_view kTerminalQueries =
-    "\x1b[16t\x1b[14t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+// The queries: the cell size in pixels (CSI 16 t), the text area in pixels (CSI 14 t), the
+// terminal's name and version (XTVERSION), the secondary device attributes (CSI > c), and last the
+// primary device attributes (CSI c), which every terminal of the VT100 family answers, so that its
+// answer ends the wait.
+inline constexpr std::string_view kTerminalQueries = "\x1b[16t\x1b[14t\x1b[>0q\x1b[>c\x1b[c";
+// Asked only where the first answers came and name no multiplexer: tmux takes an APC string as
+// the pane's title, and screen as its status line. The device attributes again end the wait.
+inline constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 
 struct TerminalAnswers {
   bool deviceAttributes = false;  // the answer to CSI c came
   bool sixel = false;             // ... and lists sixel graphics (4)
   bool kitty = false;             // the kitty graphics query was answered OK
-  int cellWidth = 0;              // from CSI 16 t, else 0
+  bool multiplexer = false;  // XTVERSION names tmux, or CSI > c answers 84 (tmux) or 83 (screen)
+  int cellWidth = 0;         // from CSI 16 t, else 0
   int cellHeight = 0;
   int areaWidth = 0;  // from CSI 14 t, else 0
   int areaHeight = 0;
@@ -34,12 +38,19 @@ TerminalAnswers ParseTerminalAnswers(std::string_view bytes);
 TerminalSize CombineTerminalSize(int columns, int rows, int widthPixels, int heightPixels,
                                  const TerminalAnswers& answers);
 
-// The environment's say: TERM, COLORTERM and TERM_PROGRAM, empty when unset.
+// The environment's say: TERM, COLORTERM and TERM_PROGRAM, empty when unset, and whether TMUX or
+// STY is set (inside tmux or screen).
 struct TerminalDeclaration {
   std::string term;
   std::string colorTerm;
   std::string termProgram;
+  bool multiplexer = false;
 };
+
+// The kitty query may go out: the terminal answered the first queries, and neither they nor the
+// environment (TMUX, STY, a TERM of tmux or screen) say that a multiplexer stands in between, as
+// over SSH from one of its panes, where only the answers tell.
+bool MayAskForKitty(const TerminalDeclaration& declaration, const TerminalAnswers& answers);
 
 enum class SymbolColours { kTrueColour, k256, k16 };
 

@@ -1,5 +1,5 @@
-// Video files through FFmpeg's libraries. The encoded bytes go to an OutputFile, so a video is
-// written whole or not at all like every other file.
+// Video files, through the video plugin (video_plugin.h). The encoded bytes go to an OutputFile,
+// so a video is written whole or not at all like every other file.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,8 @@ class VideoEncoder {
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-  // Opens the encoder and writes the file's header to `out`. False with error() set.
+  // Opens the encoder and writes the file's header to `out`. False with error() set: the
+  // plugin's line (VideoUnavailable) when there is no plugin.
   bool Begin(OutputFile& out, const VideoSettings& settings);
   // One frame of `pixels` (0x00RRGGBB, width a row, height rows); `changed` is where it differs
   // from the frame before (everything for the first). False with error() set.
@@ -43,8 +44,6 @@ class VideoEncoder {
  private:
   struct State;
   bool Fail(const std::string& why);
-  bool Fail(const char* what, int averror);
-  bool Drain(bool flushing);
 
   std::unique_ptr<State> state_;
   OutputFile* out_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "host/video/video_encoder.h"
 #include "host/video/video_picture.h"
+#include "host/video/video_plugin.h"
 
 namespace morvane::host {
 namespace {
@@ -28,8 +29,9 @@ VideoRecording::~VideoRecording() {
 bool VideoRecording::Start(const std::string& folder, const std::string& stem,
                            Clock::time_point now) {
   if (recording()) return true;
-  error_.clear();
+  error_ = VideoUnavailable();
   path_.clear();
+  if (!error_.empty()) return false;
   folder_ = folder;
   stem_ = stem;
   encoding_ = std::make_unique<Encoding>();

@@ -34,7 +34,8 @@ class VideoRecording {
   ~VideoRecording();
 
   // Starts a recording to be named STEM.mp4 in `folder` (STEM-2.mp4 and so on when the name is
-  // taken), with its first frame at `now`. False with error() set.
+  // taken), with its first frame at `now`. False with error() set (without the video plugin, the
+  // line that says which package brings it).
   bool Start(const std::string& folder, const std::string& stem, Clock::time_point now);
   // Takes the frames due by `now` from `raster`. False once the recording has failed (a write
   // failed): it is over then, nothing is kept, and error() says why.

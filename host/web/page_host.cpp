@@ -119,8 +119,9 @@ void PageHost::ConsoleOut(char c) {
   PageConsoleOut(static_cast<unsigned char>(c));
 }
 
-void PageHost::RestoreDisplay() {
+std::string PageHost::RestoreDisplay() {
   PageShowNow();
+  return {};
 }
 
 void PageHost::OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifiers) {

@@ -18,11 +18,11 @@
 
 namespace morvane::host {
 
-class PageHost final : public WasmHost, public display::Screen {
+class PageHost final : public WasmProcess, public frame::View, public display::Screen {
  public:
   // The walk shown `picturesPerSecond` times a second while it runs (see WebPacer).
   explicit PageHost(std::uint64_t picturesPerSecond = WebPacer::kSoftwarePicturesPerSecond)
-      : WasmHost(true), pacer_(picturesPerSecond) {}
+      : WasmProcess(true), pacer_(picturesPerSecond) {}
   PageHost(const PageHost&) = delete;
   PageHost& operator=(const PageHost&) = delete;
 
@@ -30,15 +30,16 @@ class PageHost final : public WasmHost, public display::Screen {
   bool Open() override { return true; }
   std::uint64_t PlotBudgetSpent() override;
 
-  // frame::Host: the keyboard, the waits and the console.
+  // frame::Process: the console, the page's.
+  void ConsoleOut(char c) override;
+  // frame::View: the keyboard and the waits.
   void InstallKeyboardWatch(frame::KeyboardWatch& watch) override { keyboard_.SetWatch(&watch); }
   void RemoveKeyboardWatch() override { keyboard_.SetWatch(nullptr); }
   void DiscardTypeAhead() override { keyboard_.typeAhead().Discard(); }
   void WaitForKeyboardEvent() override;
   void BusyPause() override;
   void WaitForKey(const std::atomic<std::uint8_t>& cancel) override;
-  void ConsoleOut(char c) override;
-  void RestoreDisplay() override;
+  std::string RestoreDisplay() override;
 
   // A key event from the page: the USB usage of KeyboardEvent.code, pressed or released, with the
   // modifiers held.

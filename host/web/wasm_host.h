@@ -1,6 +1,6 @@
-// The frame's host in WebAssembly (node or a browser): no signals and no processor traps (an
+// The process in WebAssembly (node or a browser): no signals and no processor traps (an
 // arithmetic fault is raised by the software arithmetic itself), no environment, a fixed host
-// version. The console and the keyboard are the embedder's.
+// version. The console is the embedder's.
 #pragma once
 
 #include "frame/host.h"
@@ -10,9 +10,9 @@ namespace morvane::host {
 // What start-up checks against 2.10: WebAssembly has no host version of its own.
 inline constexpr frame::HostVersion kWasmHostVersion{2, 10};
 
-class WasmHost : public frame::Host {
+class WasmProcess : public frame::Process {
  public:
-  explicit WasmHost(bool console) : console_(console) {}
+  explicit WasmProcess(bool console) : console_(console) {}
 
   frame::HostVersion Version() override { return kWasmHostVersion; }
   const char* const* Environment() override { return kNoEnvironment; }
@@ -23,11 +23,7 @@ class WasmHost : public frame::Host {
     program(context);
     return {};
   }
-  void InstallKeyboardWatch(frame::KeyboardWatch&) override {}
-  void RemoveKeyboardWatch() override {}
-  void DiscardTypeAhead() override {}
-  void WaitForKeyboardEvent() override {}
-  void WaitForKey(const std::atomic<std::uint8_t>&) override {}
+  void ConsoleOut(char) override {}
 
  private:
   static constexpr const char* kNoEnvironment[] = {nullptr};

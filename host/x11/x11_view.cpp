@@ -62,7 +62,9 @@ bool X11View::Open(const WindowTarget& target, std::string& error) {
   XGetWindowAttributes(display_, window_, &attributes);
   XSync(display_, False);
   if (gWatchedGone) {
-    error = "no window " + std::to_string(window_);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", window_);
+    error = std::string("no window ") + id;
     Close();
     return false;
   }

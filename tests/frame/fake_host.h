@@ -112,7 +112,7 @@ class FakeHost : public Host {
   bool CanShowKeyPrompt() override { return canShowKeyPrompt; }
   void ConsoleOut(char c) override { console += c; }
   void FlushConsole() override { Log("FlushConsole"); }
-  void RestoreDisplay() override { Log("RestoreDisplay"); }
+  std::string RestoreDisplay() override { return Log("RestoreDisplay"), std::string(); }
 
  private:
   void Log(const char* call) {

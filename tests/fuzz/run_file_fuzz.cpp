@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/record/scripted_clock.h"
 #include "host/clock/run_file.h"
+#include "host/clock/scripted_clock.h"
 #include "host/image/png_text.h"
 
 namespace {
@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(host::ParseRun(host::FormatRun(run), again, error), "its own text refused");
   Expect(again.log == run.log && again.plots == run.plots && again.reads == run.reads,
          "its own text read back differently");
-  const record::Replay replay = record::ReplayOf(run);
+  const host::Replay replay = host::ReplayOf(run);
   Expect(replay.readsPerTick >= 1, "no reads per tick");
-  record::ScriptedClock clock(replay);
+  host::ScriptedClock clock(replay);
   for (std::uint64_t r = 0; r < 300; ++r) {
     const std::uint32_t reading = clock.NextHundredths();
     Expect(reading < random::kHundredthsPerDay, "a replayed reading past the day");

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/record/scripted_clock.h"
 #include "app/record/walk_run.h"
 #include "frame/statement_check.h"
+#include "host/clock/scripted_clock.h"
 #include "walk/walker_program.h"
 
 namespace morvane::record {
@@ -38,7 +38,7 @@ TEST(ScriptedClock, ReadingsFollowTheScript) {
       {8000000, 7, 123457},     // many wraps
   };
   for (const ClockCase& c : cases) {
-    ScriptedClock clock(c.start, c.readsPerTick, c.tickCs);
+    host::ScriptedClock clock(c.start, c.readsPerTick, c.tickCs);
     for (std::uint64_t r = 0; r < 3000; ++r) {
       ASSERT_EQ(clock.NextHundredths(), Expected(c.start, c.readsPerTick, c.tickCs, r))
           << "start " << c.start << " K " << c.readsPerTick << " C " << c.tickCs << " r " << r;
@@ -47,10 +47,10 @@ TEST(ScriptedClock, ReadingsFollowTheScript) {
 }
 
 TEST(ScriptedClock, WrapsAtMidnightToZero) {
-  ScriptedClock clock(8639998, 2, 1);
+  host::ScriptedClock clock(8639998, 2, 1);
   const std::uint32_t expected[] = {8639998, 8639998, 8639999, 8639999, 0, 0, 1};
   for (std::uint32_t e : expected) EXPECT_EQ(clock.NextHundredths(), e);
-  ScriptedClock midnight(8639999, 1, 1);
+  host::ScriptedClock midnight(8639999, 1, 1);
   midnight.Next();
   const random::ClockReading r = midnight.Next();
   EXPECT_EQ(r.hours, 0);

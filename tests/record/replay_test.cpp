@@ -13,9 +13,9 @@
 
 #include "app/record/options.h"
 #include "app/record/record.h"
-#include "app/record/scripted_clock.h"
 #include "app/record/walk_run.h"
 #include "host/clock/pc_timer.h"
+#include "host/clock/scripted_clock.h"
 #include "host/image/indexed_image.h"
 #include "tests/record/png_decode.h"
 #include "tests/record/test_files.h"
@@ -33,7 +33,7 @@ host::RunRecord ScriptAsRun(std::uint32_t start, std::uint64_t k, std::uint32_t 
                             std::uint64_t reads) {
   host::RunRecord run;
   run.reads = reads;
-  ScriptedClock script(start, k, c);
+  host::ScriptedClock script(start, k, c);
   for (std::uint64_t r = 0; r < reads; ++r) {
     const std::uint32_t h = script.NextHundredths();
     if (run.log.empty() || run.log.back().hundredths != h) run.log.push_back({r, h});
@@ -41,8 +41,8 @@ host::RunRecord ScriptAsRun(std::uint32_t start, std::uint64_t k, std::uint32_t 
   return run;
 }
 
-std::vector<std::uint32_t> Readings(const Replay& replay, std::size_t n) {
-  ScriptedClock clock(replay);
+std::vector<std::uint32_t> Readings(const host::Replay& replay, std::size_t n) {
+  host::ScriptedClock clock(replay);
   std::vector<std::uint32_t> readings;
   for (std::size_t i = 0; i < n; ++i) readings.push_back(clock.NextHundredths());
   return readings;
@@ -71,11 +71,11 @@ TEST(ReplayClock, GivesTheLogReadForReadThenTicksAtTheRunsRate) {
        {8639979, 8639979 + 0, 0, t1}},
   };
   for (const auto& c : cases) {
-    const Replay replay = ReplayOf(c.run);
+    const host::Replay replay = host::ReplayOf(c.run);
     EXPECT_EQ(replay.readsPerTick, c.readsPerTick) << c.what;
     EXPECT_EQ(Readings(replay, c.readings.size()), c.readings) << c.what;
     std::set<std::uint32_t> distinct(c.readings.begin(), c.readings.end());
-    EXPECT_EQ(DistinctReadings(replay, c.readings.size()), distinct.size()) << c.what;
+    EXPECT_EQ(host::DistinctReadings(replay, c.readings.size()), distinct.size()) << c.what;
   }
 }
 
@@ -192,7 +192,7 @@ TEST(RecordReplay, StopsAfterExactlyThePlotsThePictureHeld) {
                          trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(stop.plots)));
 
     PictureAt screen(stop.plots);
-    const Replay replay = ReplayOf(script);
+    const host::Replay replay = host::ReplayOf(script);
     WalkRun reference(RunSettings{1500, 0, 1, 1, extended::ArithmeticKind::kX87, &replay}, screen);
     screen.Attach(reference.surface());
     if (stop.plots == 0) screen.picture = host::RasterImage(reference.surface().raster());

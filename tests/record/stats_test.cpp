@@ -12,8 +12,8 @@
 #include "app/record/heatmap.h"
 #include "app/record/options.h"
 #include "app/record/record.h"
-#include "app/record/scripted_clock.h"
 #include "app/record/viridis.h"
+#include "host/clock/scripted_clock.h"
 #include "host/posix/floating_point.h"
 #include "tests/record/png_decode.h"
 #include "tests/record/test_files.h"
@@ -53,7 +53,7 @@ struct Outputs {
 Outputs RecordRun(const RunCase& run) {
   Options o;
   o.steps = run.steps;
-  EXPECT_TRUE(ParseClock(run.clock, o.clockStart));
+  EXPECT_TRUE(host::ParseReading(run.clock, o.clockStart));
   o.readsPerTick = run.readsPerTick;
   o.tickCs = run.tickCs;
   const std::string base = kDir + "/stats-" + run.name;
@@ -136,8 +136,8 @@ void ExpectStatsMatchTrace(const RunCase& run, const json& s, const testing::Tra
   // One read a launch and a step, and the read that began step N + 1.
   EXPECT_EQ(s["clock_reads"], t.launches + run.steps + 1);
   std::uint32_t start = 0;
-  ASSERT_TRUE(ParseClock(run.clock, start));
-  ScriptedClock script(start, run.readsPerTick, run.tickCs);
+  ASSERT_TRUE(host::ParseReading(run.clock, start));
+  host::ScriptedClock script(start, run.readsPerTick, run.tickCs);
   std::set<std::uint32_t> readings;
   for (std::uint64_t r = 0; r < s["clock_reads"].get<std::uint64_t>(); ++r) {
     readings.insert(script.NextHundredths());
@@ -197,7 +197,7 @@ void ExpectUntracedRunsCountTheSame(extended::ArithmeticKind arithmetic) {
     const std::string heatmap = ReadFile(base + ".png");
     Options o;
     o.steps = run.steps;
-    ASSERT_TRUE(ParseClock(run.clock, o.clockStart));
+    ASSERT_TRUE(host::ParseReading(run.clock, o.clockStart));
     o.readsPerTick = run.readsPerTick;
     o.tickCs = run.tickCs;
     o.arithmetic = arithmetic;
@@ -259,15 +259,15 @@ TEST(RecordStats, DistinctReadingsAreThoseTheScriptGives) {
       {123, 1, 6000000, 40000},  // gcd(6000000, 8640000) = 480000
   };
   for (const auto& c : cases) {
-    ScriptedClock script(c.start, c.readsPerTick, c.tickCs);
+    host::ScriptedClock script(c.start, c.readsPerTick, c.tickCs);
     std::set<std::uint32_t> readings;
     for (std::uint64_t r = 0; r < c.reads; ++r) readings.insert(script.NextHundredths());
-    EXPECT_EQ(DistinctReadings(c.readsPerTick, c.tickCs, c.reads), readings.size())
+    EXPECT_EQ(host::DistinctReadings(c.readsPerTick, c.tickCs, c.reads), readings.size())
         << c.start << " " << c.readsPerTick << " " << c.tickCs << " " << c.reads;
   }
   // Past a day's worth of ticks the readings come round again.
-  EXPECT_EQ(DistinctReadings(1, 1, 100000000), 8640000u);
-  EXPECT_EQ(DistinctReadings(1000000000000, 1, 1000000000000), 1u);
+  EXPECT_EQ(host::DistinctReadings(1, 1, 100000000), 8640000u);
+  EXPECT_EQ(host::DistinctReadings(1000000000000, 1, 1000000000000), 1u);
 }
 
 TEST(RecordHeatmap, CountsMapOntoTheScaleLogarithmically) {

@@ -85,6 +85,8 @@ bool DecodeVideo(const std::string& path, VideoInfo& info, std::string& error,
                              : static_cast<double>(format->duration) / AV_TIME_BASE;
   const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(stream->codecpar->format));
   info.pixelFormat = name == nullptr ? "" : name;
+  const char* profile = avcodec_profile_name(stream->codecpar->codec_id, stream->codecpar->profile);
+  info.profile = profile == nullptr ? "" : profile;
 
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();

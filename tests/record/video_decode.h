@@ -12,6 +12,7 @@ namespace morvane::record::testing {
 struct VideoInfo {
   std::string codec;        // "h264", "vp9", "ffv1"
   std::string pixelFormat;  // "yuv420p", "bgr0"
+  std::string profile;      // "Constrained Baseline", "Profile 0", empty where none
   int width = 0;
   int height = 0;
   int aspectWidth = 0;  // the sample aspect ratio, 0:1 when the file names none

@@ -214,6 +214,8 @@ TEST_F(RecordVideo, MP4AndWebMMatchTheLosslessFrames) {
     const std::vector<Pixels> frames = Frames(file, info);
     EXPECT_EQ(info.codec, codec);
     EXPECT_EQ(info.pixelFormat, "yuv420p");
+    // ultrafast uses none of the tools beyond it (CABAC, B-frames, the 8 x 8 transform).
+    EXPECT_EQ(info.profile, std::string(codec) == "h264" ? "Constrained Baseline" : "Profile 0");
     EXPECT_EQ(info.width, 1440);
     EXPECT_EQ(info.height, 1080);
     EXPECT_EQ(info.aspectWidth, 1);
@@ -275,6 +277,54 @@ TEST_F(RecordVideo, AtTwiceTheRasterLitPixelsKeepTheirColour) {
     }
     EXPECT_GT(lit, 400) << file;
     EXPECT_EQ(wrong, 0) << file << ": of " << lit << " lit pixels";
+  }
+}
+
+// At the raster's own size each 2 x 2 chroma block holds four raster pixels, and only the
+// blocks' brightness weighting keeps a lit pixel's colour beside black ones (their plain mean
+// takes up to three quarters of it away). A lit pixel alone in its block among black ones
+// decodes nearest its own palette colour; so do nearly all of the others, which share their block
+// with a lit pixel of another colour (a run of 1500 steps: 18 of 525 lit pixels are not, all of
+// them such; with the plain mean 431 are).
+TEST_F(RecordVideo, AtTheRastersSizeLitPixelsKeepTheirColour) {
+  const std::string run = "--steps 1500 --size 640x350 ";
+  ASSERT_EQ(Run(run + "--video v.mkv").exitCode, 0);
+  VideoInfo lossless;
+  const std::vector<Pixels> reference = Frames("v.mkv", lossless);
+  for (const char* file : {"v.mp4", "v.webm"}) {
+    ASSERT_EQ(Run(run + "--video " + file).exitCode, 0) << file;
+    VideoInfo info;
+    const std::vector<Pixels> frames = Frames(file, info);
+    ASSERT_EQ(info.width, 640) << file;
+    ASSERT_EQ(frames.size(), reference.size()) << file;
+    int alone = 0;
+    int aloneWrong = 0;
+    int lit = 0;
+    int wrong = 0;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      for (std::size_t i = 0; i < frames[k].size(); ++i) {
+        const std::uint32_t colour = reference[k][i];
+        if (colour == 0) continue;
+        const bool kept = NearestColour(frames[k][i]) == colour;
+        ++lit;
+        wrong += kept ? 0 : 1;
+        // The block's other pixels: black, or this one's colour.
+        const std::size_t x = i % 640 / 2 * 2;
+        const std::size_t y = i / 640 / 2 * 2;
+        bool single = true;
+        for (const std::size_t j :
+             {y * 640 + x, y * 640 + x + 1, y * 640 + 640 + x, y * 640 + 641 + x}) {
+          single = single && (reference[k][j] == 0 || reference[k][j] == colour);
+        }
+        if (single) {
+          ++alone;
+          aloneWrong += kept ? 0 : 1;
+        }
+      }
+    }
+    EXPECT_GT(alone, 400) << file;
+    EXPECT_EQ(aloneWrong, 0) << file << ": of " << alone << " lit pixels alone in their block";
+    EXPECT_LE(wrong, lit / 10) << file << ": of " << lit << " lit pixels";
   }
 }
 

@@ -13,7 +13,8 @@
 
 #include "display/surface.h"
 #include "frame/frame.h"
-#include "host/posix/posix_host.h"
+#include "host/posix/console_view.h"
+#include "host/posix/posix_process.h"
 
 namespace morvane::host {
 namespace {
@@ -42,10 +43,11 @@ TEST(ConsoleOutput, LongSoftwareFloatingPointEntryWrittenWholeThroughAFullNonBlo
   });
   int exitCode = -1;
   {
-    PosixHost host(PosixHostOptions{true, 0, fds[1]});
+    PosixProcess process(PosixProcessOptions{true, 0, fds[1]});
+    ConsoleView view;
     OpenScreen screen;
     auto surface = std::make_unique<display::Surface>(screen);
-    frame::Frame frame(host, *surface);
+    frame::Frame frame(process, view, *surface);
     exitCode = frame.Run(&OneCheck, &frame);
   }
   close(fds[1]);

@@ -32,25 +32,30 @@ XS_PID=$!
 wait_until xscreensaver-command -time >/dev/null 2>&1 ||
   fail "xscreensaver did not start: $(cat "$WORK/xs.err")"
 
-# The screensaver's processes on this test's display (xscreensaver starts it through a shell,
-# which it replaces).
+# The screensaver's processes started by this test's xscreensaver (through a shell, which it
+# replaces), among any others on the machine.
 hack_pid() {
-  local pid
+  local pid up
   for pid in $(pgrep -f -x -- "$MORVANE --root"); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxE "DISPLAY=$DISPLAY(\.0)?" && echo "$pid"
+    up=$pid
+    while [ -n "$up" ] && [ "$up" -gt 1 ] && [ "$up" != "$XS_PID" ]; do
+      up=$(ps -o ppid= -p "$up" | tr -d ' ')
+    done
+    [ "$up" = "$XS_PID" ] && echo "$pid"
   done
   return 0
 }
+hack_running() { [ -n "$(hack_pid)" ]; }
 
 xscreensaver-command -activate >/dev/null
-wait_until test -n "$(hack_pid)" || fail "-activate started nothing: $(cat "$WORK/xs.err")"
+wait_until hack_running || fail "-activate started nothing: $(cat "$WORK/xs.err")"
 first=$(hack_pid)
 wait_for_picture root --walker
 echo "-activate: the walk on the screen, process $first"
 
 xscreensaver-command -cycle >/dev/null
 wait_gone "$first" 1 || fail "-cycle left process $first running"
-wait_until test -n "$(hack_pid)" || fail "-cycle started nothing again"
+wait_until hack_running || fail "-cycle started nothing again"
 second=$(hack_pid)
 [ "$second" != "$first" ] || fail "-cycle kept process $first"
 wait_for_picture root --walker

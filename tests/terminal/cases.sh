@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The terminal's edge cases: output to a pipe has no picture (line 10's report, one line on
-# standard error); a terminal too small shows a notice until it grows; a terminal that declares and
+# standard error); a terminal too small shows a notice until it grows; under tmux the queries
+# leave no trace and the smallest picture keeps the report's lines apart; a terminal that declares and
 # answers nothing gets symbols in its 16 colours after a short wait; MORVANE_DISPLAY picks it too;
 # a stop and SIGTERM give the terminal back.
 source "$(dirname "$0")/lib.sh"
@@ -40,6 +41,33 @@ keys a
 wait_until test -s "$WORK/stty.after" || fail "no end after a key"
 grep -qx 'exit=0' "$WORK/exit" || fail "$(cat "$WORK/exit")"
 tmux -L "$SOCKET" kill-server
+
+# Under tmux with each TERM, also without TMUX as over SSH from one of its panes: the queries leave
+# no trace (tmux takes an APC string as the pane's title), and at the smallest size *Break* and the
+# prompt each keep their line.
+for environment in "" "env -u TMUX TERM=xterm-256color" "env -u TMUX TERM=xterm-kitty" \
+  "env -u TMUX -u TERM"; do
+  rm -f "$WORK/exit" "$WORK/stty.before" "$WORK/stty.after"
+  MORVANE_ENV="$environment" start_in_tmux 40 15 --terminal
+  taken() { [ "$(pane_flag alternate_on)" = 1 ]; }
+  wait_until taken || fail "[$environment] not on the alternate screen: $(cat "$WORK/err")"
+  sleep 0.5
+  keys C-c
+  both_lines() {
+    local top
+    top=$(tmux -L "$SOCKET" capture-pane -p -t main | head -2)
+    grep -q '^\*Break\*' <<<"$top" && grep -q '^Hit any key to return to system' <<<"$top"
+  }
+  wait_until both_lines || fail "[$environment] at 40 x 15: $(tmux -L "$SOCKET" capture-pane -p -t main | head -3)"
+  sleep 0.5
+  keys a
+  wait_until test -s "$WORK/stty.after" || fail "[$environment] no end after a key"
+  [ "$(pane_flag pane_title)" = "$TITLE" ] ||
+    fail "[$environment] the pane's title became '$(pane_flag pane_title)'"
+  ! tmux -L "$SOCKET" capture-pane -p -S - -t main | grep -q 'Gi=' ||
+    fail "[$environment] a query shows in the pane"
+  tmux -L "$SOCKET" kill-server
+done
 
 # Ctrl+Z gives the terminal back while stopped and takes it again when continued; SIGTERM ends the
 # run with the terminal as it was.
@@ -89,4 +117,4 @@ grep -qa $'\e\[97m\|\e\[107m' "$WORK/typescript" || fail "no white seed in 16 co
 ! grep -qa '38;2;\|38;5;' "$WORK/typescript" || fail "colours a bare terminal may not have"
 tail -c 60 "$WORK/typescript" | tr -d '\r' | grep -q $'\e\[?1049l\*Break\*' ||
   fail "the end: $(tail -c 120 "$WORK/typescript" | od -c | tail -8)"
-echo "terminal cases: a pipe, too small then grown, Ctrl+Z and SIGTERM, a terminal that declares nothing"
+echo "terminal cases: a pipe, too small then grown, tmux with each TERM at 40 x 15, Ctrl+Z and SIGTERM, a terminal that declares nothing"

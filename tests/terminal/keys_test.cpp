@@ -79,6 +79,36 @@ TEST(TerminalAnswers, ParsedAmongOtherBytes) {
   EXPECT_FALSE(refused.deviceAttributes);
 }
 
+// tmux takes the kitty query's APC string as the pane's title: a multiplexer in between, by its
+// answers (over SSH they are all there is) or by the environment, keeps it from going out.
+TEST(TerminalAnswers, NoKittyQueryThroughAMultiplexer) {
+  struct Case {
+    std::string_view answers;
+    TerminalDeclaration declaration;
+    bool multiplexer, ask;
+  };
+  const TerminalDeclaration xterm{"xterm-256color", "", ""};
+  const std::vector<Case> cases = {
+      {"\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c", xterm, true, false},
+      {"\x1bP>|tmux next-3.4\x1b\\\x1b[?1;2c", xterm, true, false},  // by its version alone
+      {"\x1b[>84;0;0c\x1b[?1;2c", xterm, true, false},               // by its attributes alone
+      {"\x1b[>83;40900;0c\x1b[?1;2c", xterm, true, false},           // screen
+      {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;29c\x1b[?62;c", xterm, false, true},
+      {"\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?63;1;2;4c", xterm, false, true},
+      {"\x1b[?62;22c", xterm, false, true},                     // answers nothing more
+      {"", xterm, false, false},                                // answers nothing at all
+      {"\x1b[?1;2c", {"tmux-256color", "", ""}, false, false},  // the environment says so
+      {"\x1b[?1;2c", {"screen.xterm-256color", "", ""}, false, false},
+      {"\x1b[?1;2c", {"xterm-256color", "", "", true}, false, false},  // TMUX or STY set
+  };
+  for (const Case& c : cases) {
+    const TerminalAnswers answers = ParseTerminalAnswers(c.answers);
+    EXPECT_EQ(answers.multiplexer, c.multiplexer) << c.answers;
+    EXPECT_EQ(MayAskForKitty(c.declaration, answers), c.ask) << c.answers << c.declaration.term;
+  }
+  EXPECT_EQ(kTerminalQueries.find('\x1b' + std::string("_")), std::string_view::npos);
+}
+
 TEST(TerminalAnswers, CellSizeFromTheKernelElseTheAnswers) {
   TerminalAnswers cells;
   cells.cellWidth = 9;

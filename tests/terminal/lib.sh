@@ -6,6 +6,7 @@ MORVANE=${1:?the morvane binary}
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
 SOCKET="morvane-terminal-$$"
+TITLE='the title before the run'
 XVFB_PID=
 TERMINAL_PID=
 
@@ -31,8 +32,8 @@ wait_until() {
 }
 
 # Runs morvane in a tmux pane of COLUMNS x ROWS: the settings of the terminal before and after in
-# stty.before and stty.after, a line before it, its exit code in exit. Screenshots go to shots/.
-# Further arguments are morvane's; MORVANE_ENV is put before it.
+# stty.before and stty.after, a line and the pane's title (TITLE) before it, its exit code in
+# exit. Screenshots go to shots/. Further arguments are morvane's; MORVANE_ENV is put before it.
 start_in_tmux() {
   local columns=$1 rows=$2
   shift 2
@@ -41,6 +42,7 @@ start_in_tmux() {
 cd '$WORK/shots'
 stty -g >'$WORK/stty.before'
 echo 'the line before the run'
+printf '\\033]2;%s\\033\\\\' '$TITLE'
 env HOME='$WORK' XDG_CONFIG_HOME='$WORK/config' ${MORVANE_ENV:-} '$MORVANE' $* 2>'$WORK/err'
 echo "exit=\$?" >'$WORK/exit'
 stty -g >'$WORK/stty.after'

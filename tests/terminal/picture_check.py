@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks what a terminal shows against a screenshot of the raster, scaled by the terminal
 picture's rule: each scaled pixel takes the highest colour index of the raster pixels that fall in
-it (floor(i * 640 / width) to floor((i + 1) * 640 / width), at least one), placed as the largest 4:3
-picture in whole cells, centred.
+it (floor(i * 640 / width) to floor((i + 1) * 640 / width), at least one), placed as the largest
+picture in whole cells that is 4:3 within half a cell, centred.
 
   picture_check.py pane RASTER.rgb PANE.txt COLUMNS ROWS
       PANE.txt is `tmux capture-pane -e -p`: half blocks in truecolour, two pixels a cell.
@@ -53,11 +53,10 @@ def scaled(raster, width, height):
 
 
 def layout(columns, rows, cell_w, cell_h, usable_rows):
-    width, height = columns * cell_w, columns * cell_w * 3 // 4
-    if height > usable_rows * cell_h:
-        height = usable_rows * cell_h
-        width = height * 4 // 3
-    pc, pr = width // cell_w, height // cell_h
+    """The most rows whose 4:3 width is at most half a cell over the width, and the columns
+    nearest that width."""
+    pr = max(1, min(usable_rows, (2 * columns + 1) * cell_w * 3 // (8 * cell_h)))
+    pc = max(1, min(columns, (pr * cell_h * 8 + 3 * cell_w) // (6 * cell_w)))
     return (columns - pc) // 2, (usable_rows - pr) // 2, pc, pr
 
 

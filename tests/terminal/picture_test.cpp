@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,8 +79,9 @@ TEST(TerminalLayout, LargestFourByThreeInWholeCellsCentred) {
       {{160, 50, 0, 0}, TerminalWay::kSymbols, 13, 0, 133, 50, 133, 100},
       // A wide terminal is limited by its height, a tall one by its width.
       {{80, 60, 0, 0}, TerminalWay::kSymbols, 0, 15, 80, 30, 80, 60},
+      {{45, 20, 0, 0}, TerminalWay::kSymbols, 0, 1, 45, 17, 45, 34},
       // Images keep the last row free and use the cells' pixels.
-      {{120, 40, 6, 13}, TerminalWay::kSixel, 4, 0, 112, 39, 672, 507},
+      {{120, 40, 6, 13}, TerminalWay::kSixel, 3, 0, 113, 39, 678, 507},
       {{100, 30, 10, 20}, TerminalWay::kKitty, 11, 0, 77, 29, 770, 580},
   };
   for (const Case& c : cases) {
@@ -94,6 +97,39 @@ TEST(TerminalLayout, LargestFourByThreeInWholeCellsCentred) {
   EXPECT_TRUE(ComputeTerminalLayout({kMinimumColumns, kMinimumRows}, TerminalWay::kSymbols).fits);
   EXPECT_FALSE(ComputeTerminalLayout({kMinimumColumns - 1, 50}, TerminalWay::kSymbols).fits);
   EXPECT_FALSE(ComputeTerminalLayout({160, kMinimumRows - 1}, TerminalWay::kSixel).fits);
+}
+
+// Whichever side limits it, the picture's cells are 4:3 within half a cell, and one row more
+// would not be: the terminal's height or its width (half a cell over) stops it.
+TEST(TerminalLayout, FourByThreeWithinHalfACellForEverySize) {
+  const std::vector<TerminalSize> sizes = {
+      {40, 15, 0, 0},   {45, 20, 0, 0},   {50, 18, 0, 0},  {100, 40, 0, 0},  {81, 61, 0, 0},
+      {200, 30, 0, 0},  {47, 100, 0, 0},  {160, 50, 0, 0}, {40, 15, 9, 18},  {123, 41, 7, 15},
+      {90, 70, 10, 20}, {300, 20, 6, 13}, {41, 200, 8, 8}, {64, 24, 12, 25},
+  };
+  for (const TerminalWay way : {TerminalWay::kSymbols, TerminalWay::kSixel}) {
+    for (const TerminalSize& size : sizes) {
+      const PictureLayout layout = ComputeTerminalLayout(size, way);
+      const bool known = size.cellWidth > 0;
+      const std::int64_t cellWidth = known ? size.cellWidth : kAssumedCellWidth;
+      const std::int64_t cellHeight = known ? size.cellHeight : kAssumedCellHeight;
+      const int usableRows = way == TerminalWay::kSymbols ? size.rows : size.rows - 1;
+      // Width and 4:3 width in sixths of a pixel, to stay in integers.
+      const std::int64_t width6 = 6 * layout.columns * cellWidth;
+      const std::int64_t fourByThree6 = 8 * layout.rows * cellHeight;
+      const std::string name = std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+                               (way == TerminalWay::kSymbols ? " symbols" : " image");
+      ASSERT_TRUE(layout.fits) << name;
+      EXPECT_LE(std::abs(width6 - fourByThree6), 3 * cellWidth) << name;
+      EXPECT_TRUE(layout.rows == usableRows ||
+                  8 * (layout.rows + 1) * cellHeight > (6 * size.columns + 3) * cellWidth)
+          << name << ": " << layout.rows << " rows";
+      EXPECT_LE(layout.columns, size.columns) << name;
+      EXPECT_LE(layout.rows, usableRows) << name;
+      EXPECT_EQ(layout.left, (size.columns - layout.columns) / 2) << name;
+      EXPECT_EQ(layout.top, (usableRows - layout.rows) / 2) << name;
+    }
+  }
 }
 
 // A sixel image decoded: the colour of each pixel as its register's percentages, -1 where none
@@ -398,6 +434,43 @@ TEST(TerminalPicture, SymbolsWriteTheReportAsCharacters) {
   picture.Update(screen, out);
   Play(out, shown);
   EXPECT_EQ(shown.cells.at({layout.left, layout.top}).first, Packed(7));  // the glyph pixels again
+}
+
+// The report and the prompt in consecutive text rows, in pictures down to the smallest: each in a
+// picture row of its own, whole, in order.
+TEST(TerminalPicture, SymbolsKeepEachReportLineInSmallPictures) {
+  ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  for (const TerminalSize size :
+       {TerminalSize{40, 15}, TerminalSize{50, 18}, TerminalSize{160, 50}}) {
+    TerminalPicture picture(TerminalWay::kSymbols, SymbolColours::kTrueColour, info);
+    const PictureLayout layout = ComputeTerminalLayout(size, TerminalWay::kSymbols);
+    picture.SetLayout(layout);
+    std::vector<TerminalPicture::TextCharacter> text;
+    const std::string lines[] = {"*Break*", "Hit any key to return to system"};
+    for (int line = 0; line < 2; ++line) {
+      for (std::size_t i = 0; i < lines[line].size(); ++i) {
+        text.push_back({static_cast<int>(i) * 8, line * 14, 8, 14, lines[line][i]});
+      }
+    }
+    picture.SetText(text);
+    std::string out;
+    picture.Update(Screen(), out);
+    Shown shown;
+    Play(out, shown);
+    std::vector<std::string> rows;
+    for (int row = 0; row < layout.rows; ++row) {
+      std::string characters;
+      for (int column = 0; column < layout.columns; ++column) {
+        const auto found = shown.characters.find({layout.left + column, layout.top + row});
+        characters += found != shown.characters.end() ? found->second : ' ';
+      }
+      if (characters.find_first_not_of(' ') != std::string::npos) rows.push_back(characters);
+    }
+    ASSERT_EQ(rows.size(), 2u) << size.columns << "x" << size.rows;
+    EXPECT_TRUE(rows[0].starts_with(lines[0] + " ")) << size.columns << "x" << size.rows;
+    EXPECT_TRUE(rows[1].starts_with(lines[1])) << size.columns << "x" << size.rows;
+  }
+  chafa_term_info_unref(info);
 }
 
 // Walker-like changes, frame after frame on the same canvases: what the terminal shows stays the

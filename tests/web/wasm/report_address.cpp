@@ -15,9 +15,9 @@ class NoScreen final : public display::Screen {
   bool Open() override { return false; }
 };
 
-class ReportHost final : public host::WasmHost {
+class ReportHost final : public host::WasmProcess, public frame::View {
  public:
-  ReportHost() : WasmHost(false) {}
+  ReportHost() : WasmProcess(false) {}
   void ConsoleOut(char c) override { std::putchar(c); }
 };
 
@@ -43,7 +43,7 @@ int Report(bool selectScreen) {
   NoScreen screen;
   ReportHost host;
   display::Surface surface(screen);
-  frame::Frame frame(host, surface);
+  frame::Frame frame(host, host, surface);
   Context context{&frame, &surface, selectScreen};
   return frame.Run(&Program, &context);
 }

@@ -1,35 +1,33 @@
-// The frame's host on a POSIX console: the kernel's version, the environment, floating point and
-// (on x86-64) its SIGFPE traps, SIGINT as the host's break checking, SIGTERM, SIGHUP and SIGQUIT as
-// requests to end the run, the terminal for the key prompt (given back while stopped by SIGTSTP)
-// and standard output written with write(2).
+// The process on POSIX: the kernel's version, the environment, floating point and (on x86-64) its
+// SIGFPE traps, SIGINT as the host's break checking, SIGTERM, SIGHUP and SIGQUIT as requests to end
+// the run, and standard output written with write(2). A signal that changes what the program
+// waits for writes a byte to the wake-up file, so that a view's wait ends at once.
 #pragma once
 
 #include <csignal>
 
 #include "frame/host.h"
 #include "host/posix/floating_point.h"
-#include "host/window_keyboard.h"
 
 namespace morvane::host {
 
-struct PosixHostOptions {
+struct PosixProcessOptions {
   // Both standard streams count as redirected (the record tool).
   bool consoleRedirected = false;
   int inputFd = 0;
   int outputFd = 1;
 };
 
-// Signals are process-wide: one PosixHost runs a frame at a time.
-class PosixHost : public frame::Host {
+// Signals are process-wide: one PosixProcess runs a frame at a time.
+class PosixProcess : public frame::Process {
  public:
-  explicit PosixHost(PosixHostOptions options = {});
-  ~PosixHost() override;
-  PosixHost(const PosixHost&) = delete;
-  PosixHost& operator=(const PosixHost&) = delete;
+  explicit PosixProcess(PosixProcessOptions options = {});
+  ~PosixProcess() override;
+  PosixProcess(const PosixProcess&) = delete;
+  PosixProcess& operator=(const PosixProcess&) = delete;
 
-  // The window as a second keyboard and the display to restore, whose waits the host's are; null
-  // when there is none.
-  void set_window(WindowKeyboard* window);
+  // Where a signal's wake-up byte goes (-1: nowhere): a view's wait watches the other end.
+  void set_wake_fd(int fd);
 
   frame::HostVersion Version() override;
   void TakeDivideTrap() override;
@@ -46,22 +44,12 @@ class PosixHost : public frame::Host {
   bool StandardInputIsConsole() override;
   void SaveAndDisableBreakChecking() override;
   void RestoreBreakChecking() override;
+  void WatchBreaks(frame::KeyboardWatch* watch) override;
   frame::Trap RunWithTraps(void (*program)(void*), void* context) override;
-  void InstallKeyboardWatch(frame::KeyboardWatch& watch) override;
-  void RemoveKeyboardWatch() override;
-  void DiscardTypeAhead() override;
-  void WaitForKeyboardEvent() override;
-  void BusyPause() override;
-  void WaitForKey(const std::atomic<std::uint8_t>& cancel) override;
-  bool CanShowKeyPrompt() override;
   void ConsoleOut(char c) override;
-  void RestoreDisplay() override;
 
  private:
-  bool ReadTerminalKey(int timeout_ms);
-
-  PosixHostOptions options_;
-  WindowKeyboard* window_ = nullptr;
+  PosixProcessOptions options_;
   FloatingPointControl savedFloatingPoint_{};
   struct sigaction savedPipe_ {};
   struct sigaction savedDivideTrap_ {};  // before start-up
@@ -72,6 +60,9 @@ class PosixHost : public frame::Host {
   struct sigaction savedInterrupt_ {};
   bool outputBroken_ = false;
 };
+
+// Async-signal-safe: the wake-up byte, when a wake-up file is set.
+void WakeView();
 
 // "6.1.0-18-amd64" gives 6.1; anything unreadable gives 0.0.
 frame::HostVersion ParseKernelRelease(const char* release);

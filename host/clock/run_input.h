@@ -5,9 +5,9 @@
 
 #include "host/clock/run_file.h"
 
-namespace morvane::record {
+namespace morvane::host {
 
 // False with `error` set to one line naming the file and the fault.
-bool LoadRun(const std::string& path, host::RunRecord& run, std::string& error);
+bool LoadRun(const std::string& path, RunRecord& run, std::string& error);
 
-}  // namespace morvane::record
+}  // namespace morvane::host

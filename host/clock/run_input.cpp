@@ -1,14 +1,14 @@
-#include "app/record/run_input.h"
+#include "host/clock/run_input.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "app/record/options.h"
+#include "host/clock/shown.h"
 #include "host/image/png_text.h"
 
-namespace morvane::record {
+namespace morvane::host {
 namespace {
 
 // A run file of a day's ticks is a few megabytes; far more is not one.
@@ -39,7 +39,7 @@ bool ReadWhole(const std::string& path, std::vector<unsigned char>& bytes, std::
 
 }  // namespace
 
-bool LoadRun(const std::string& path, host::RunRecord& run, std::string& error) {
+bool LoadRun(const std::string& path, RunRecord& run, std::string& error) {
   const std::string named = "--run: '" + Shown(path) + "'";
   std::vector<unsigned char> bytes;
   std::string why;
@@ -48,25 +48,25 @@ bool LoadRun(const std::string& path, host::RunRecord& run, std::string& error) 
     return false;
   }
   std::string text;
-  if (host::LooksLikePng(bytes.data(), bytes.size())) {
-    switch (host::FindPngText(bytes.data(), bytes.size(), host::kRunKeyword, text)) {
-      case host::PngText::kFound:
+  if (LooksLikePng(bytes.data(), bytes.size())) {
+    switch (FindPngText(bytes.data(), bytes.size(), kRunKeyword, text)) {
+      case PngText::kFound:
         break;
-      case host::PngText::kAbsent:
+      case PngText::kAbsent:
         error = named + ": a picture that carries no run";
         return false;
-      case host::PngText::kNotPng:
+      case PngText::kNotPng:
         error = named + ": not a whole PNG";
         return false;
     }
   } else {
     text.assign(bytes.begin(), bytes.end());
   }
-  if (!host::ParseRun(text, run, why)) {
+  if (!ParseRun(text, run, why)) {
     error = named + ": " + why;
     return false;
   }
   return true;
 }
 
-}  // namespace morvane::record
+}  // namespace morvane::host

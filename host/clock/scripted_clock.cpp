@@ -1,17 +1,17 @@
-#include "app/record/scripted_clock.h"
+#include "host/clock/scripted_clock.h"
 
 #include "host/clock/pc_timer.h"
 
-namespace morvane::record {
+namespace morvane::host {
 
 void ScriptedClock::ReplayTick() {
-  const std::vector<host::ClockChange>& log = replay_->log;
+  const std::vector<ClockChange>& log = replay_->log;
   if (next_ < log.size()) {
-    const host::ClockChange& change = log[next_++];
+    const ClockChange& change = log[next_++];
     hundredths_ = change.hundredths;
     readsLeft_ = (next_ < log.size() ? log[next_].read : replay_->firstTickRead) - change.read;
   } else {
-    hundredths_ = host::NextTickHundredths(hundredths_);
+    hundredths_ = NextTickHundredths(hundredths_);
     readsLeft_ = readsPerTick_;
   }
 }
@@ -25,20 +25,20 @@ std::uint64_t DistinctReadings(const Replay& replay, std::uint64_t reads) {
       ++distinct;
     }
   };
-  for (const host::ClockChange& change : replay.log) {
+  for (const ClockChange& change : replay.log) {
     if (change.read >= reads) return distinct;
     see(change.hundredths);
   }
   // After a day of ticks the timer has given every reading it gives.
   std::uint32_t hundredths = replay.log.back().hundredths;
   std::uint64_t ticks = 0;
-  for (std::uint64_t read = replay.firstTickRead; read < reads && ticks <= host::kTicksPerDay;
+  for (std::uint64_t read = replay.firstTickRead; read < reads && ticks <= kTicksPerDay;
        read += replay.readsPerTick, ++ticks) {
-    hundredths = host::NextTickHundredths(hundredths);
+    hundredths = NextTickHundredths(hundredths);
     see(hundredths);
     if (reads - read <= replay.readsPerTick) break;  // no overflow past the last read
   }
   return distinct;
 }
 
-}  // namespace morvane::record
+}  // namespace morvane::host

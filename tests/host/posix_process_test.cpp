@@ -17,8 +17,9 @@
 
 #include "display/surface.h"
 #include "frame/frame.h"
+#include "host/posix/console_view.h"
 #include "host/posix/floating_point.h"
-#include "host/posix/posix_host.h"
+#include "host/posix/posix_process.h"
 
 namespace morvane::host {
 namespace {
@@ -99,7 +100,7 @@ constexpr const char* kNoTraps =
     "no arithmetic traps on this processor: its divisions and floating point never raise SIGFPE";
 
 // Standard output into a pipe that the test reads; the console counts as redirected.
-class PosixHostTest : public ::testing::Test {
+class PosixProcessTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(pipe(pipe_), 0); }
   void TearDown() override {
@@ -108,10 +109,11 @@ class PosixHostTest : public ::testing::Test {
   }
 
   int RunProgram(void (*program)(void*), int outputFd) {
-    PosixHost host(PosixHostOptions{true, 0, outputFd});
+    PosixProcess process(PosixProcessOptions{true, 0, outputFd});
+    ConsoleView view;
     OpenScreen screen;
     auto surface = std::make_unique<display::Surface>(screen);
-    frame::Frame frame(host, *surface);
+    frame::Frame frame(process, view, *surface);
     Program run{&frame};
     return frame.Run(program, &run);
   }
@@ -135,7 +137,7 @@ std::string WithoutAddress(const std::string& report) {
   return at == std::string::npos ? report : report.substr(0, at);
 }
 
-TEST_F(PosixHostTest, ArithmeticTrapsBecomeRunTimeErrorsWithTheirLine) {
+TEST_F(PosixProcessTest, ArithmeticTrapsBecomeRunTimeErrorsWithTheirLine) {
   if (!ProcessorHasX87()) GTEST_SKIP() << kNoTraps;
   const struct {
     void (*program)(void*);
@@ -160,7 +162,7 @@ TEST_F(PosixHostTest, ArithmeticTrapsBecomeRunTimeErrorsWithTheirLine) {
   }
 }
 
-TEST_F(PosixHostTest, TrapAddressIsStableForOneSiteAndDiffersBetweenSites) {
+TEST_F(PosixProcessTest, TrapAddressIsStableForOneSiteAndDiffersBetweenSites) {
   if (!ProcessorHasX87()) GTEST_SKIP() << kNoTraps;
   RunProgram(DivideByZeroInLine50);
   RunProgram(DivideByZeroInLine50);
@@ -193,26 +195,27 @@ void IntegerDivideByZero() {
 }
 
 // A divide error during start-up, after the floating-point set-up, before the run's traps.
-class DivideErrorInStartUp : public PosixHost {
+class DivideErrorInStartUp : public PosixProcess {
  public:
-  using PosixHost::PosixHost;
+  using PosixProcess::PosixProcess;
   void InstallTraps(frame::Frame& frame) override {
     IntegerDivideByZero();
-    PosixHost::InstallTraps(frame);
+    PosixProcess::InstallTraps(frame);
   }
 };
 
-TEST_F(PosixHostTest, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
+TEST_F(PosixProcessTest, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
   if (!ProcessorHasX87()) GTEST_SKIP() << kNoTraps;
   struct sigaction before {};
   sigaction(SIGFPE, nullptr, &before);
   const std::uint16_t controlWord = CurrentControlWord();
   bool ran = false;
   {
-    DivideErrorInStartUp host(PosixHostOptions{true, 0, pipe_[1]});
+    DivideErrorInStartUp process(PosixProcessOptions{true, 0, pipe_[1]});
+    ConsoleView view;
     OpenScreen screen;
     auto surface = std::make_unique<display::Surface>(screen);
-    frame::Frame frame(host, *surface);
+    frame::Frame frame(process, view, *surface);
     auto program = [](void* context) { *static_cast<bool*>(context) = true; };
     EXPECT_EQ(frame.Run(program, &ran), 255);
   }
@@ -224,7 +227,7 @@ TEST_F(PosixHostTest, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
   EXPECT_EQ(CurrentControlWord(), controlWord) << "floating point given back";
 }
 
-TEST_F(PosixHostTest, DivideErrorInTheWalkIsDivisionByZero) {
+TEST_F(PosixProcessTest, DivideErrorInTheWalkIsDivisionByZero) {
   if (!ProcessorHasX87()) GTEST_SKIP() << kNoTraps;
   auto program = [](void* context) {
     frame::Frame& f = *static_cast<Program*>(context)->frame;
@@ -236,7 +239,7 @@ TEST_F(PosixHostTest, DivideErrorInTheWalkIsDivisionByZero) {
   EXPECT_EQ(WithoutAddress(Output()), "\r\nDivision by zero in line 120 of module MORVANE ");
 }
 
-TEST_F(PosixHostTest, FloatingPointSetUpOnTheProgramThreadAndGivenBack) {
+TEST_F(PosixProcessTest, FloatingPointSetUpOnTheProgramThreadAndGivenBack) {
   if (!ProcessorHasX87()) GTEST_SKIP() << "no x87 control word or MXCSR on this processor";
   const std::uint16_t controlWord = CurrentControlWord();
   const std::uint32_t mxcsr = CurrentMxcsr();
@@ -249,7 +252,7 @@ TEST_F(PosixHostTest, FloatingPointSetUpOnTheProgramThreadAndGivenBack) {
 }
 
 // On every processor: the program rounds to nearest, and the caller's rounding comes back.
-TEST_F(PosixHostTest, ProgramRoundsToNearestAndTheCallersRoundingIsGivenBack) {
+TEST_F(PosixProcessTest, ProgramRoundsToNearestAndTheCallersRoundingIsGivenBack) {
   ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
   EXPECT_EQ(RunProgram(RoundingToNearestInForce), 0);
   EXPECT_EQ(std::fegetround(), FE_UPWARD);
@@ -298,7 +301,7 @@ void BreakAtLine20(void* context) {
 
 void TestInterruptHandler(int) {}
 
-TEST_F(PosixHostTest, InterruptIsTheBreakKeyAndIsGivenBack) {
+TEST_F(PosixProcessTest, InterruptIsTheBreakKeyAndIsGivenBack) {
   struct sigaction mine {};
   mine.sa_handler = TestInterruptHandler;
   sigaction(SIGINT, &mine, nullptr);
@@ -309,7 +312,7 @@ TEST_F(PosixHostTest, InterruptIsTheBreakKeyAndIsGivenBack) {
   EXPECT_EQ(after.sa_handler, &TestInterruptHandler);
 }
 
-TEST_F(PosixHostTest, TerminationSignalsEndWithTheirExitCodes) {
+TEST_F(PosixProcessTest, TerminationSignalsEndWithTheirExitCodes) {
   for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     gEndingSignal = signal;
     EXPECT_EQ(RunProgram(TerminateBySignal), 128 + signal) << signal;
@@ -322,7 +325,7 @@ TEST_F(PosixHostTest, TerminationSignalsEndWithTheirExitCodes) {
 
 // Standard output a full pipe that nobody reads: "*Break*" cannot go out, and SIGTERM still ends
 // the run.
-TEST_F(PosixHostTest, TerminationEndsAWriteToAStuckOutput) {
+TEST_F(PosixProcessTest, TerminationEndsAWriteToAStuckOutput) {
   const int flags = fcntl(pipe_[1], F_GETFL);
   ASSERT_EQ(fcntl(pipe_[1], F_SETFL, flags | O_NONBLOCK), 0);
   const std::vector<char> block(4096, 'x');
@@ -339,7 +342,7 @@ TEST_F(PosixHostTest, TerminationEndsAWriteToAStuckOutput) {
   terminator.join();
 }
 
-TEST_F(PosixHostTest, ClosedPipeAndFullDeviceDoNotEndTheRun) {
+TEST_F(PosixProcessTest, ClosedPipeAndFullDeviceDoNotEndTheRun) {
   close(pipe_[0]);
   pipe_[0] = -1;
   EXPECT_EQ(RunProgram(BreakBySignal), 0);
@@ -386,8 +389,9 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, KeyReadWithoutEchoAndSettingsRestored) {
   ASSERT_NE(LocalFlags() & ECHO, 0u);
-  PosixHost host(PosixHostOptions{false, slave_, slave_});
-  EXPECT_TRUE(host.StandardInputIsConsole());
+  PosixProcess process(PosixProcessOptions{false, slave_, slave_});
+  ConsoleView host(slave_);
+  EXPECT_TRUE(process.StandardInputIsConsole());
   std::atomic<std::uint8_t> cancel{0};
   std::atomic<tcflag_t> flagsDuringWait{0};
   std::thread typist([&] {
@@ -402,7 +406,7 @@ TEST_F(TerminalTest, KeyReadWithoutEchoAndSettingsRestored) {
 }
 
 TEST_F(TerminalTest, CancelledWaitRestoresTheSettingsToo) {
-  PosixHost host(PosixHostOptions{false, slave_, slave_});
+  ConsoleView host(slave_);
   std::atomic<std::uint8_t> cancel{0};
   std::thread canceller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -418,7 +422,7 @@ TEST_F(TerminalTest, FortyThreeRowTerminal) {
   size.ws_row = 43;
   size.ws_col = 80;
   ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &size), 0);
-  PosixHost host(PosixHostOptions{false, slave_, slave_});
+  PosixProcess host(PosixProcessOptions{false, slave_, slave_});
   EXPECT_EQ(host.RecordStartUpDisplay().textRows, 43);
   size.ws_row = 24;
   ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &size), 0);

@@ -12,12 +12,12 @@
 #include "host/clock/run_file.h"
 #include "random/clock.h"
 
-namespace morvane::record {
+namespace morvane::host {
 
 // A run's readings: the log (the first reading at read 0), then from the log's last reading a tick
 // of the timer at `firstTickRead` and every `readsPerTick` reads after it.
 struct Replay {
-  std::vector<host::ClockChange> log;
+  std::vector<ClockChange> log;
   std::uint64_t readsPerTick = 1;
   std::uint64_t firstTickRead = 1;
 };
@@ -26,10 +26,10 @@ struct Replay {
 // last change divided by the changes, rounded (all of the run's reads when the reading never
 // changed), at least 1; the first tick is the first such interval after the last change that
 // falls past the reads the run had made.
-inline Replay ReplayOf(const host::RunRecord& run) {
+inline Replay ReplayOf(const RunRecord& run) {
   Replay replay;
   replay.log = run.log;
-  if (replay.log.empty()) replay.log.push_back(host::ClockChange{});
+  if (replay.log.empty()) replay.log.push_back(ClockChange{});
   const std::uint64_t changes = replay.log.size() - 1;
   const std::uint64_t last = replay.log.back().read;
   const std::uint64_t reads = std::max(run.reads, last + 1);
@@ -103,4 +103,4 @@ inline std::uint64_t DistinctReadings(std::uint64_t readsPerTick, std::uint32_t 
 // The same for a replay: the log's readings and the timer's after it.
 std::uint64_t DistinctReadings(const Replay& replay, std::uint64_t reads);
 
-}  // namespace morvane::record
+}  // namespace morvane::host

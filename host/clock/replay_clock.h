@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "app/record/scripted_clock.h"
 #include "host/clock/clock_log.h"
+#include "host/clock/scripted_clock.h"
 #include "random/clock.h"
 
-namespace morvane::record {
+namespace morvane::host {
 
 class ReplayClock final : public random::Clock {
  public:
@@ -24,13 +24,13 @@ class ReplayClock final : public random::Clock {
   }
   random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
   std::uint64_t reads() const { return reads_; }
-  const host::ClockLog& log() const { return log_; }
+  const ClockLog& log() const { return log_; }
 
  private:
   ScriptedClock script_;
   std::uint64_t reads_ = 0;
   std::uint32_t last_ = 0;
-  host::ClockLog log_;
+  ClockLog log_;
 };
 
-}  // namespace morvane::record
+}  // namespace morvane::host
