@@ -147,6 +147,9 @@ int main(int argc, char** argv) {
         return kUsageExit;
       }
       target = host::WindowTarget{host::TargetKind::kWindowId, *id};
+    } else if (argument == "--window-id") {
+      std::fprintf(stderr, "morvane: --window-id: needs a window id (see --help)\n");
+      return kUsageExit;
     } else if (argument == "--window") {
       target = host::WindowTarget{};
     } else {

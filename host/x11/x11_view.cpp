@@ -49,7 +49,9 @@ bool X11View::Open(const WindowTarget& target, std::string& error) {
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) {
     const char* name = XDisplayName(nullptr);
-    error = std::string("cannot open the display '") + (name != nullptr ? name : "") + "'";
+    error = name == nullptr || name[0] == '\0'
+                ? std::string("no X display to draw on (DISPLAY is not set)")
+                : std::string("cannot open the X display '") + name + "'";
     return false;
   }
   XSetErrorHandler(OnXError);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The screensaver under the real xscreensaver, with a window manager, as a user sets it up: one
 # line in ~/.xscreensaver. -activate brings the walk on the screen, -cycle starts it again in a new
-# process, -deactivate ends it within a second with nothing left running.
+# process, -deactivate ends it within a second with nothing left running. Then, in a window of its
+# own, closed through the window manager: exit 0 at once.
 #   xscreensaver.sh SCREENSAVER
 source "$(dirname "$0")/lib.sh"
 XVFB_OPEN=1 start_xvfb
@@ -66,3 +67,14 @@ wait_gone "$second" 1 || fail "-deactivate left process $second running a second
 [ -z "$(hack_pid)" ] || fail "-deactivate left $(hack_pid) running"
 grep -q 'Break\|Hit any key' "$WORK/xs.out" && fail "a report on standard output: $(cat "$WORK/xs.out")"
 echo "-deactivate: ended within a second, nothing left running, nothing written"
+
+start_morvane
+find_window
+[ "$(xdotool getwindowname "$WID")" = Morvane ] || fail "its own window is named '$(xdotool getwindowname "$WID")'"
+wait_for_picture "$WID" --walker
+close_window
+wait_exit 2
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after its window was closed, not 0"
+[ ! -s "$WORK/out" ] || fail "standard output after its window was closed: $(head -c 200 "$WORK/out")"
+sanitizers_quiet
+echo "in a window of its own: the walk; closed, exit 0 at once and nothing written"
