@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The screensaver under the real xscreensaver, with a window manager, as a user sets it up: one
 # line in ~/.xscreensaver. -activate brings the walk on the screen, -cycle starts it again in a new
-# process, -deactivate ends it within a second with nothing left running. Then, in a window of its
-# own, closed through the window manager: exit 0 at once.
+# process, -deactivate ends it within a second with nothing left running. The settings dialog's
+# preview shows it. Then, in a window of its own, closed through the window manager: exit 0 at
+# once.
 #   xscreensaver.sh SCREENSAVER
 source "$(dirname "$0")/lib.sh"
+SETTINGS_PID=
+trap '[ -n "$SETTINGS_PID" ] && kill "$SETTINGS_PID" 2>/dev/null; stop_xscreensaver; cleanup' EXIT
 XVFB_OPEN=1 start_xvfb
 start_wm
 
@@ -33,19 +36,20 @@ XS_PID=$!
 wait_until xscreensaver-command -time >/dev/null 2>&1 ||
   fail "xscreensaver did not start: $(cat "$WORK/xs.err")"
 
-# The screensaver's processes started by this test's xscreensaver (through a shell, which it
-# replaces), among any others on the machine.
-hack_pid() {
-  local pid up
-  for pid in $(pgrep -f -x -- "$MORVANE --root"); do
+# The processes running COMMAND (a pattern of its whole command line) that ANCESTOR started
+# (through a shell, which they replace), among any others on the machine.
+started_by() {
+  local ancestor=$1 command=$2 pid up
+  for pid in $(pgrep -f -x -- "$command"); do
     up=$pid
-    while [ -n "$up" ] && [ "$up" -gt 1 ] && [ "$up" != "$XS_PID" ]; do
+    while [ -n "$up" ] && [ "$up" -gt 1 ] && [ "$up" != "$ancestor" ]; do
       up=$(ps -o ppid= -p "$up" | tr -d ' ')
     done
-    [ "$up" = "$XS_PID" ] && echo "$pid"
+    [ "$up" = "$ancestor" ] && echo "$pid"
   done
   return 0
 }
+hack_pid() { started_by "$XS_PID" "$MORVANE --root"; }
 hack_running() { [ -n "$(hack_pid)" ]; }
 
 xscreensaver-command -activate >/dev/null
@@ -67,6 +71,22 @@ wait_gone "$second" 1 || fail "-deactivate left process $second running a second
 [ -z "$(hack_pid)" ] || fail "-deactivate left $(hack_pid) running"
 grep -q 'Break\|Hit any key' "$WORK/xs.out" && fail "a report on standard output: $(cat "$WORK/xs.out")"
 echo "-deactivate: ended within a second, nothing left running, nothing written"
+
+# The settings dialog: Morvane is in its list, chosen, and its preview runs it with --window-id on
+# a window of the dialog's.
+"${as_user[@]}" env HOME="$home" DISPLAY="$DISPLAY" xscreensaver-settings >"$WORK/settings.log" 2>&1 &
+SETTINGS_PID=$!
+preview_pid() { started_by "$SETTINGS_PID" "$MORVANE --root --window-id 0x[0-9A-Fa-f]*"; }
+preview_running() { [ -n "$(preview_pid)" ]; }
+wait_until preview_running || wait_until preview_running ||
+  fail "the settings dialog's preview started nothing: $(cat "$WORK/settings.log")"
+preview=$(preview_pid)
+preview_window=$(tr '\0' ' ' <"/proc/$preview/cmdline" | awk '{ print $NF }')
+wait_for_picture "$preview_window" --walker
+kill "$SETTINGS_PID"
+wait_gone "$preview" 2 || fail "the preview still runs 2 s after the settings dialog ended"
+SETTINGS_PID=
+echo "the settings dialog's preview: the walk on its window $preview_window; gone with the dialog"
 
 start_morvane
 find_window
