@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The screensaver on a window another program made, as a settings dialog's preview: the picture
 # at the window's size, letterboxed at 4:3, following it as it is resized small and large; the
-# window destroyed ends the run at once with exit 0, SIGTERM with 143, and neither writes to
-# standard output. --root without a screensaver daemon draws on the root window.
+# window destroyed ends the run at once with exit 0, SIGTERM with 143, SIGINT (a break) with 0, and
+# none writes to standard output. --root without a screensaver daemon draws on the root window.
 #   window_id.sh SCREENSAVER TEST_WINDOW
 source "$(dirname "$0")/lib.sh"
 TEST_WINDOW=${2:?the test window program}
@@ -53,6 +53,11 @@ wait_for_picture "$TW_ID"
 kill -TERM "$MORVANE_PID"
 expect_quiet_end 143 "SIGTERM"
 echo "a decimal window id; SIGTERM: exit 143 at once, nothing on standard output"
+start_morvane --window-id "$TW_ID"
+wait_for_picture "$TW_ID"
+kill -INT "$MORVANE_PID"
+expect_quiet_end 0 "SIGINT"
+echo "SIGINT: a break, exit 0 at once, nothing on standard output"
 kill "$TW_PID"
 
 unset XSCREENSAVER_WINDOW
