@@ -70,6 +70,11 @@ xscreensaver-command -deactivate >/dev/null
 wait_gone "$second" 1 || fail "-deactivate left process $second running a second later"
 [ -z "$(hack_pid)" ] || fail "-deactivate left $(hack_pid) running"
 grep -q 'Break\|Hit any key' "$WORK/xs.out" && fail "a report on standard output: $(cat "$WORK/xs.out")"
+# Under a sanitizer build, what the screensaver's runs reported went to xscreensaver's log.
+if grep -qE 'ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error:' "$WORK/xs.err"; then
+  cat "$WORK/xs.err" >&2
+  fail "sanitizer report above"
+fi
 echo "-deactivate: ended within a second, nothing left running, nothing written"
 
 # The settings dialog: Morvane is in its list, chosen, and its preview runs it with --window-id on
