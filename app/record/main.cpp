@@ -1,15 +1,15 @@
 // morvane-record: the walk headless and unpaced against a scripted clock.
-#include <csignal>
 #include <cstdio>
 
 #include "app/record/options.h"
 #include "app/record/record.h"
 #include "host/clock/run_input.h"
+#include "host/system_process.h"
 
 int main(int argc, char** argv) {
   using namespace morvane::record;
   // A closed pipe on standard output is a failed write (exit 1), not the end of the process.
-  std::signal(SIGPIPE, SIG_IGN);
+  morvane::host::PrepareProcess(argc, argv);
   const ParseResult parsed = ParseArguments(argc, argv);
   if (!parsed.ok()) {
     std::fprintf(stderr, "morvane-record: %s\n", parsed.error.c_str());

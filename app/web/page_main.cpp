@@ -73,8 +73,8 @@ std::string gRunText;
 host::PagePicture gPicture;
 std::string gTitle;
 std::vector<unsigned char> gPng;
-int gLayout[7] = {};
-std::intptr_t gPatch[5] = {};
+std::string gLayout;
+std::string gPatch;
 
 // The run file of the run now, for its picture as it stands (the walk suspended).
 std::string RunTextNow() {
@@ -151,33 +151,30 @@ EMSCRIPTEN_KEEPALIVE unsigned morvane_points_plotted() {
 }
 
 // What changed in the picture since the last call (everything when `all`), enlarged
-// scaleX x scaleY: x, y, w, h in canvas pixels and the address of its RGBA pixels; null when
-// nothing did.
-EMSCRIPTEN_KEEPALIVE const std::intptr_t* morvane_picture(int all, int scaleX, int scaleY) {
+// scaleX x scaleY, as JSON: {"x", "y", "w", "h"} in canvas pixels and "pixels", the address of its
+// RGBA pixels; null when nothing did.
+EMSCRIPTEN_KEEPALIVE const char* morvane_picture(int all, int scaleX, int scaleY) {
   if (gRun == nullptr || scaleX < 1 || scaleY < 1) return nullptr;
   const host::PagePicture::Patch patch = gPicture.Update(gRun->surface, scaleX, scaleY, all != 0);
   if (patch.rgba == nullptr) return nullptr;
-  gPatch[0] = patch.x;
-  gPatch[1] = patch.y;
-  gPatch[2] = patch.w;
-  gPatch[3] = patch.h;
-  gPatch[4] = reinterpret_cast<std::intptr_t>(patch.rgba);
-  return gPatch;
+  gPatch = "{\"x\":" + std::to_string(patch.x) + ",\"y\":" + std::to_string(patch.y) +
+           ",\"w\":" + std::to_string(patch.w) + ",\"h\":" + std::to_string(patch.h) +
+           ",\"pixels\":" + std::to_string(reinterpret_cast<std::uintptr_t>(patch.rgba)) + "}";
+  return gPatch.c_str();
 }
 
-// Where the picture goes in a canvas of width x height: x, y, w, h, the whole-number scales and
-// whether nearest alone gives it.
-EMSCRIPTEN_KEEPALIVE const int* morvane_layout(int width, int height, int squarePixels) {
+// Where the picture goes in a canvas of width x height, as JSON: "x", "y", "w", "h", the
+// whole-number scales "scaleX" and "scaleY", and "exact" when nearest alone gives it.
+EMSCRIPTEN_KEEPALIVE const char* morvane_layout(int width, int height, int squarePixels) {
   const host::Layout layout = host::ComputeLayout(
       width, height, squarePixels != 0 ? host::Aspect::kSquarePixels : host::Aspect::kFourByThree);
-  gLayout[0] = layout.picture.x;
-  gLayout[1] = layout.picture.y;
-  gLayout[2] = layout.picture.w;
-  gLayout[3] = layout.picture.h;
-  gLayout[4] = layout.scaleX;
-  gLayout[5] = layout.scaleY;
-  gLayout[6] = layout.exact ? 1 : 0;
-  return gLayout;
+  gLayout =
+      "{\"x\":" + std::to_string(layout.picture.x) + ",\"y\":" + std::to_string(layout.picture.y) +
+      ",\"w\":" + std::to_string(layout.picture.w) + ",\"h\":" + std::to_string(layout.picture.h) +
+      ",\"scaleX\":" + std::to_string(layout.scaleX) +
+      ",\"scaleY\":" + std::to_string(layout.scaleY) +
+      ",\"exact\":" + (layout.exact ? "true" : "false") + "}";
+  return gLayout.c_str();
 }
 
 // The screen as a PNG: 640 x 350 in its 16 colours, or as the 4:3 display shows it (640 x 480),
@@ -244,6 +241,12 @@ EMSCRIPTEN_KEEPALIVE const char* morvane_run_text(int loaded) {
 // Whether the run now holds at its replayed picture.
 EMSCRIPTEN_KEEPALIVE int morvane_holding() {
   return gRun != nullptr && gRun->host.holding() ? 1 : 0;
+}
+
+// A replay on its way to its picture, unpaced: how far, from 0 to 1; -1 for any other run.
+EMSCRIPTEN_KEEPALIVE double morvane_replay_progress() {
+  if (gRun == nullptr || !gRun->host.ToPicture()) return -1.0;
+  return static_cast<double>(gRun->host.given()) / static_cast<double>(gRun->host.holdAt());
 }
 
 }  // extern "C"

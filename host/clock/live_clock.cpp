@@ -1,24 +1,8 @@
 #include "host/clock/live_clock.h"
 
-#include <time.h>
-
 #include "host/clock/pc_timer.h"
 
 namespace morvane::host {
-
-RealTime SystemRealTime::Now() {
-  timespec now{};
-  // A few nanoseconds through the vDSO, and finer than the timer's 55 ms tick.
-  clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  return RealTime{static_cast<std::int64_t>(now.tv_sec), static_cast<std::int64_t>(now.tv_nsec)};
-}
-
-std::int64_t SystemRealTime::UtcOffsetSeconds(std::int64_t utcSeconds) {
-  const auto t = static_cast<time_t>(utcSeconds);
-  tm local{};
-  if (localtime_r(&t, &local) == nullptr) return 0;
-  return static_cast<std::int64_t>(local.tm_gmtoff);
-}
 
 ShiftedRealTime::ShiftedRealTime(RealTimeSource& source, std::uint32_t startHundredths)
     : source_(source) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/clock/shown.h"
+#include "host/image/input_file.h"
 #include "host/image/png_text.h"
 
 namespace morvane::host {
@@ -15,7 +16,7 @@ namespace {
 constexpr std::size_t kMostBytes = std::size_t{1} << 28;
 
 bool ReadWhole(const std::string& path, std::vector<unsigned char>& bytes, std::string& why) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenInputFile(path);
   if (file == nullptr) {
     why = std::strerror(errno);
     return false;

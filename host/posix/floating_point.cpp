@@ -1,7 +1,5 @@
 #include "host/posix/floating_point.h"
 
-#include <ucontext.h>
-
 namespace morvane::host {
 
 #if defined(__x86_64__)
@@ -43,11 +41,6 @@ std::uint32_t CurrentMxcsr() {
   return mxcsr;
 }
 
-std::uintptr_t TrapAddress(const void* signalContext) {
-  const auto* machine = static_cast<const ucontext_t*>(signalContext);
-  return static_cast<std::uintptr_t>(machine->uc_mcontext.gregs[REG_RIP]);
-}
-
 #else
 
 void LoadFloatingPointControl(const FloatingPointControl& control) {
@@ -75,10 +68,6 @@ std::uint16_t CurrentControlWord() {
 }
 
 std::uint32_t CurrentMxcsr() {
-  return 0;
-}
-
-std::uintptr_t TrapAddress(const void*) {
   return 0;
 }
 

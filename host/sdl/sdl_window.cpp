@@ -17,6 +17,7 @@
 #include "host/sdl/display_loss.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/video_drivers.h"
+#include "host/view/host_keys.h"
 
 namespace morvane::host {
 namespace {
@@ -30,64 +31,6 @@ constexpr auto kRefreshPeriod = std::chrono::microseconds(16667);  // about 60 a
 constexpr auto kPresentSlack = std::chrono::milliseconds(2);
 // Unpaced, the window's events are taken at least this often (the budget is spent far more often).
 constexpr auto kEventPeriod = std::chrono::milliseconds(4);
-
-// The window's own keys, taken before the key translation: the keyboard watch never sees them.
-// The recording is Ctrl+Alt+F5 or Ctrl+Shift+F5 (X servers keep Ctrl+Alt+F5, which their default
-// keymap makes a switch to another virtual terminal, from every window). The first entry whose
-// modifiers are held and whose key it is acts.
-enum class WindowAction : std::uint8_t {
-  kFullScreen,
-  kAspect,
-  kSlower,
-  kFaster,
-  kScreenshot,
-  kRecording
-};
-enum class Modifiers : std::uint8_t {
-  kAlt,        // Alt without Ctrl
-  kCtrl,       // Ctrl without Alt
-  kCtrlAlone,  // Ctrl without Alt or Shift
-  kCtrlWithAltOrShift,
-};
-struct WindowKey {
-  Modifiers modifiers;
-  SDL_Scancode key;
-  WindowAction action;
-  bool repeats;  // auto-repeat acts again
-};
-constexpr std::array<WindowKey, 7> kWindowKeys = {{
-    {Modifiers::kAlt, SDL_SCANCODE_RETURN, WindowAction::kFullScreen, false},
-    {Modifiers::kAlt, SDL_SCANCODE_KP_ENTER, WindowAction::kFullScreen, false},
-    {Modifiers::kCtrl, SDL_SCANCODE_F7, WindowAction::kAspect, false},
-    {Modifiers::kCtrl, SDL_SCANCODE_F11, WindowAction::kSlower, true},
-    {Modifiers::kCtrl, SDL_SCANCODE_F12, WindowAction::kFaster, true},
-    {Modifiers::kCtrlAlone, SDL_SCANCODE_F5, WindowAction::kScreenshot, false},
-    {Modifiers::kCtrlWithAltOrShift, SDL_SCANCODE_F5, WindowAction::kRecording, false},
-}};
-
-bool Held(Modifiers modifiers, std::uint16_t mod) {
-  const bool ctrl = (mod & KMOD_CTRL) != 0;
-  const bool alt = (mod & KMOD_ALT) != 0;
-  const bool shift = (mod & KMOD_SHIFT) != 0;
-  switch (modifiers) {
-    case Modifiers::kAlt:
-      return alt && !ctrl;
-    case Modifiers::kCtrl:
-      return ctrl && !alt;
-    case Modifiers::kCtrlAlone:
-      return ctrl && !alt && !shift;
-    case Modifiers::kCtrlWithAltOrShift:
-      return ctrl && (alt || shift);
-  }
-  return false;
-}
-
-const WindowKey* FindWindowKey(std::uint16_t mod, SDL_Scancode key) {
-  for (const WindowKey& entry : kWindowKeys) {
-    if (entry.key == key && Held(entry.modifiers, mod)) return &entry;
-  }
-  return nullptr;
-}
 
 // How long the title tells where the last screenshot went.
 constexpr auto kStatusShown = std::chrono::seconds(10);
@@ -474,27 +417,27 @@ bool SdlWindow::HostKey(const SDL_KeyboardEvent& key) {
     hostKeyHeld_[index] = false;
     return true;
   }
-  const WindowKey* found = FindWindowKey(key.keysym.mod, key.keysym.scancode);
+  const HostKeyBinding* found = FindHostKey(key.keysym.mod, key.keysym.scancode);
   if (found == nullptr) return false;
   if (key.repeat == 0 || found->repeats) {
     switch (found->action) {
-      case WindowAction::kFullScreen:
+      case HostAction::kFullScreen:
         fullScreen_ = !fullScreen_;
         SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         break;
-      case WindowAction::kAspect:
+      case HostAction::kAspect:
         aspect_ = aspect_ == Aspect::kFourByThree ? Aspect::kSquarePixels : Aspect::kFourByThree;
         Present(true);
         break;
-      case WindowAction::kSlower:
-      case WindowAction::kFaster:
-        pacer_.Step(found->action == WindowAction::kFaster ? +1 : -1);
+      case HostAction::kSlower:
+      case HostAction::kFaster:
+        pacer_.Step(found->action == HostAction::kFaster ? +1 : -1);
         ReportPace(pacer_.preset().name);
         break;
-      case WindowAction::kScreenshot:
+      case HostAction::kScreenshot:
         TakeScreenshot();
         break;
-      case WindowAction::kRecording:
+      case HostAction::kRecording:
         ToggleRecording();
         break;
     }

@@ -15,8 +15,7 @@ EM_JS(double, PageNow_ms, (), { return performance.now(); });
 EM_JS(void, PageChanged, (), { Module.morvanePage.changed(0); });
 EM_JS(void, PageShowNow, (), { Module.morvanePage.changed(1); });
 EM_JS(void, PageConsoleOut, (int c), { Module.morvanePage.consoleOut(c); });
-// What the program is doing, for the page's controls: 0 running, 1 paused, 2 at the key prompt,
-// 3 held while the page is hidden.
+// What the program is doing, for the page's controls: a ProgramState.
 EM_JS(void, PageState, (int state), { Module.morvanePage.state(state); });
 // Suspends the program until a key event reaches the page: no timer runs meanwhile. (Keys reach
 // the program only while it is suspended, so none can come between its look and this wait.)
@@ -46,14 +45,16 @@ namespace {
 
 constexpr unsigned kBusyPause_ms = 200;
 
-enum PageStates : int { kRunning = 0, kPaused = 1, kKeyPrompt = 2, kHeld = 3 };
+void Tell(ProgramState state) {
+  PageState(static_cast<int>(state));
+}
 
 }  // namespace
 
 // Every budget given is spent here: until Give, `given_` is the plots made.
 std::uint64_t PageHost::PlotBudgetSpent() {
   PageChanged();
-  PageState(kRunning);
+  Tell(ProgramState::kRunning);
   if (breakRequested_) keyboard_.BreakKey();
   HoldWhileHidden();
   if (given_ == holdAt_ && !breakRequested_) {
@@ -62,7 +63,7 @@ std::uint64_t PageHost::PlotBudgetSpent() {
     PageWaitForInput();
     holding_ = false;
   }
-  const WebPacer::Wait wait = pacer_.Spent(PageNow_ms());
+  const WebPacer::Wait wait = pacer_.Spent(PageNow_ms(), ToPicture());
   if (wait.ms > 0.0) {
     emscripten_sleep(static_cast<unsigned>(std::ceil(wait.ms)));
   } else if (wait.ms < 0.0) {
@@ -83,9 +84,9 @@ std::uint64_t PageHost::Give(std::uint64_t budget) {
 void PageHost::HoldWhileHidden() {
   if (!hidden_) return;
   PageShowNow();
-  PageState(kHeld);
+  Tell(ProgramState::kHeld);
   while (hidden_) PageWaitForShown();
-  PageState(kRunning);
+  Tell(ProgramState::kRunning);
 }
 
 void PageHost::RequestBreak() {
@@ -95,7 +96,7 @@ void PageHost::RequestBreak() {
 
 void PageHost::WaitForKeyboardEvent() {
   PageShowNow();
-  PageState(kPaused);
+  Tell(ProgramState::kPaused);
   PageWaitForInput();
 }
 
@@ -108,7 +109,7 @@ void PageHost::BusyPause() {
 void PageHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
   breakRequested_ = false;
   PageShowNow();
-  PageState(kKeyPrompt);
+  Tell(ProgramState::kKeyPrompt);
   while (cancel.load(std::memory_order_acquire) == 0) {
     if (keyboard_.typeAhead().Take()) return;
     PageWaitForInput();

@@ -4,8 +4,10 @@
 // event loop runs; keys reach the keyboard watch between slices, as interrupts would.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/shown_picture.h"
@@ -17,6 +19,11 @@
 #include "host/web/web_pace.h"
 
 namespace morvane::host {
+
+// What the program is doing, for the page's controls, and the names the page knows them by.
+enum class ProgramState : int { kRunning, kPaused, kKeyPrompt, kHeld };
+inline constexpr std::array<std::string_view, 4> kProgramStateNames = {"running", "paused",
+                                                                       "prompt", "held"};
 
 class PageHost final : public WasmProcess, public frame::View, public display::Screen {
  public:
@@ -53,14 +60,18 @@ class PageHost final : public WasmProcess, public frame::View, public display::S
   void SetHidden(bool hidden) { hidden_ = hidden; }
   WebPacer& pacer() { return pacer_; }
   // The walk's first budget, given to the surface.
-  std::uint64_t FirstBudget() { return Give(pacer_.FirstBudget()); }
+  std::uint64_t FirstBudget() { return Give(pacer_.FirstBudget(ToPicture())); }
   // The plots made so far, while the walk is suspended (in a pace's wait, a pause's, a hold's) or
   // ended: `budgetLeft` is the surface's plot budget.
   std::uint64_t PlotsMade(std::uint64_t budgetLeft) const { return given_ - budgetLeft; }
   // Before the run: once `plots` plots are made, the walk holds, the picture as it is then, until
-  // a key event reaches the page.
+  // a key event reaches the page. Up to there it runs unpaced; after it, at the pace.
   void HoldAt(std::uint64_t plots) { holdAt_ = plots; }
   bool holding() const { return holding_; }
+  // On the way to the held picture, and how far: the plots given so far and the plots held at.
+  bool ToPicture() const { return holdAt_ != kNoHold && given_ < holdAt_; }
+  std::uint64_t holdAt() const { return holdAt_; }
+  std::uint64_t given() const { return given_; }
 
  private:
   void HoldWhileHidden();
@@ -73,7 +84,8 @@ class PageHost final : public WasmProcess, public frame::View, public display::S
   bool breakRequested_ = false;
   bool hidden_ = false;
   std::uint64_t given_ = 0;
-  std::uint64_t holdAt_ = ~std::uint64_t{0};
+  static constexpr std::uint64_t kNoHold = ~std::uint64_t{0};
+  std::uint64_t holdAt_ = kNoHold;
   bool holding_ = false;
 };
 

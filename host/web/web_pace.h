@@ -28,13 +28,16 @@ class WebPacer {
       : picturesPerSecond_(ValidRate(picturesPerSecond)), schedule_{picturesPerSecond_} {}
 
   // The budget is spent at `nowMs`: how long to suspend the walk (0: not at all, negative: only
-  // for a turn of the event loop), and the next budget.
+  // for a turn of the event loop), and the next budget. `unpaced`: as fast as the page allows,
+  // whatever the preset (a replay on its way to its picture); the pace then starts afresh.
   struct Wait {
     double ms = 0.0;
     std::uint64_t budget = 0;
   };
-  Wait Spent(double nowMs);
-  std::uint64_t FirstBudget() { return schedule_.FirstBudget(index_); }
+  Wait Spent(double nowMs, bool unpaced = false);
+  std::uint64_t FirstBudget(bool unpaced = false) {
+    return unpaced ? schedule_.FirstBudgetAt(0) : schedule_.FirstBudget(index_);
+  }
 
   void Step(int delta);
   // Preset `index` (the last one beyond the end).

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# A man page renders with no warnings and names every flag its program's --help names.
+# A man page renders with no warnings, and every flag its program's --help names has an entry of
+# its own under OPTIONS: a tag line that names it (a flag named only in another's text does not
+# count).
 #   man_pages.sh PROGRAM PAGE [PROGRAM PAGE]...
 set -euo pipefail
 work=$(mktemp -d)
@@ -16,18 +18,20 @@ while [ $# -ge 2 ]; do
     cat "$work/warnings" >&2
     status=1
   fi
+  # The OPTIONS section's tag lines: indented as the section's text, not as an entry's.
+  sed -n '/^OPTIONS$/,/^[A-Z]/p' "$work/text" | grep -E '^ {7}[^ ]' >"$work/entries" || true
   "$program" --help >"$work/help"
   flags=$(grep -oE -- '--[a-z0-9][a-z0-9-]*' "$work/help" | sort -u)
   [ -n "$flags" ] || { echo "FAIL: $(basename "$program") --help names no flag" >&2; status=1; }
   missing=()
   for flag in $flags; do
-    grep -qE -- "(^|[^a-z0-9-])$flag([^a-z0-9-]|\$)" "$work/text" || missing+=("$flag")
+    grep -qE -- "(^|[ ,])$flag([^a-z0-9-]|\$)" "$work/entries" || missing+=("$flag")
   done
   if [ ${#missing[@]} -gt 0 ]; then
-    echo "FAIL: $name does not name ${missing[*]}, which $(basename "$program") --help names" >&2
+    echo "FAIL: $name has no entry under OPTIONS for ${missing[*]}, which $(basename "$program") --help names" >&2
     status=1
   else
-    echo "$name: no warnings; names all of $(echo $flags)"
+    echo "$name: no warnings; an entry under OPTIONS for each of $(echo $flags)"
   fi
 done
 exit $status

@@ -52,14 +52,27 @@ void Type(SharedWatchHost& host, KeyboardState& state, unsigned seed, int keys,
     if (shift.ctrl && (code & 0x7F) == scan::kScrollLock) code = 0x1E;  // no breaks yet
     watch->OnScanCode(code, shift);
   }
-  while (!stop.load() && (state.paused.load() != 0 || state.eventsPending.load() != 0)) {
-    if (state.paused.load() != 0) watch->OnScanCode(0x1E, ShiftState{});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto ended = [&] {
+    return stop.load() || host.shared.load(std::memory_order_acquire) == nullptr;
+  };
+  for (;;) {
+    while (!stop.load() && (state.paused.load() != 0 || state.eventsPending.load() != 0)) {
+      if (state.paused.load() != 0) watch->OnScanCode(0x1E, ShiftState{});
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Not once the run has ended: a run that a flood ended shows as a break never sent.
+    if (ended()) return;
+    breakSent.store(true, std::memory_order_release);
+    for (const std::uint8_t code : kBreakKey) {
+      watch->OnScanCode(code, ShiftState{true, false, false});
+    }
+    // A pause key of the flood taken just as the break came ends that pause instead, as on the PC:
+    // the pause shows, and the break goes again. A break lost any other way ends nothing.
+    while (!ended() && state.paused.load() == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (ended()) return;
   }
-  // Not once the run has ended: a run that a flood ended shows as a break never sent.
-  if (stop.load() || host.shared.load(std::memory_order_acquire) == nullptr) return;
-  breakSent.store(true, std::memory_order_release);
-  for (const std::uint8_t code : kBreakKey) watch->OnScanCode(code, ShiftState{true, false, false});
 }
 
 TEST(WatchFlood, OneBreakAfterAFloodOfOtherKeysEndsTheRunOnce) {

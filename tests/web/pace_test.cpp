@@ -84,6 +84,23 @@ TEST(WebPace, UnpacedGivesThePageATurnWithinEveryFrame) {
   EXPECT_GE(turns.back(), 1000.0 - kFrameMs);
 }
 
+// A replay on its way to its picture runs unpaced whatever the preset, then keeps the pace from
+// where it is rather than from the replay's start.
+TEST(WebPace, AReplayRunsUnpacedToItsPictureThenAtThePace) {
+  WebPacer pacer;
+  EXPECT_EQ(pacer.FirstBudget(true), 65536u);
+  for (double now = 0.0; now <= 100.0; now += 1.0) {
+    const WebPacer::Wait wait = pacer.Spent(now, true);
+    EXPECT_LE(wait.ms, 0.0);
+    EXPECT_EQ(wait.budget, 65536u);
+  }
+  EXPECT_EQ(PaceTitle(pacer.preset()), "Morvane - 6000 points/s");
+  const WebPacer::Wait first = pacer.Spent(5000.0);  // held at the picture, then on
+  EXPECT_LE(first.ms, 0.0);
+  EXPECT_EQ(first.budget, 500u);
+  EXPECT_NEAR(pacer.Spent(5001.0).ms, 500 / 6.0 - 1.0, 1e-9);
+}
+
 TEST(WebPace, StepsAndSelectionStayWithinThePresets) {
   WebPacer pacer;
   pacer.Step(-10);

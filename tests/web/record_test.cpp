@@ -1,5 +1,6 @@
-// morvane-record.js under node, the WebAssembly build of the record tool: the golden run's
-// digests, and the same output, files and exit codes as the desktop tool for the same flags.
+// The record tool of another build, as MORVANE_OTHER_RECORD runs it (the WebAssembly build under
+// node, the Windows build under Wine): the golden run's digests, and the same output, files and
+// exit codes as the desktop tool for the same flags. MORVANE_RECORD_SUITE names the tests.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -42,7 +43,7 @@ Outcome RunTool(const std::string& tool, const std::string& flags, const std::st
   return outcome;
 }
 
-const std::string kWeb = std::string(MORVANE_NODE) + " " + MORVANE_WEB_RECORD;
+const std::string kWeb = MORVANE_OTHER_RECORD;
 const std::string kDesktop = MORVANE_RECORD_BINARY;
 
 std::vector<std::uint8_t> PngIndices(const std::string& path) {
@@ -110,7 +111,7 @@ std::map<std::string, std::string> GoldenFields() {
   return fields;
 }
 
-TEST(WebRecord, GoldenRunHasTheCheckedInDigests) {
+TEST(MORVANE_RECORD_SUITE, GoldenRunHasTheCheckedInDigests) {
   std::map<std::string, std::string> golden = GoldenFields();
   const std::string trace = kDir + "/web-golden.txt";
   const std::string png = kDir + "/web-golden.png";
@@ -124,7 +125,7 @@ TEST(WebRecord, GoldenRunHasTheCheckedInDigests) {
 }
 
 // Past midnight, several reads a tick, every output.
-TEST(WebRecord, WritesTheDesktopToolsFiles) {
+TEST(MORVANE_RECORD_SUITE, WritesTheDesktopToolsFiles) {
   auto flags = [](const std::string& tag) {
     const std::string base = kDir + "/" + tag;
     return "--steps 20000 --clock 23:59:58.00 --reads-per-tick 3 --tick-cs 7 --trace " + base +
@@ -159,7 +160,7 @@ TEST(WebRecord, WritesTheDesktopToolsFiles) {
   EXPECT_TRUE(webGif.composed == desktopGif.composed);
 }
 
-TEST(WebRecord, HelpAndErrorsAsTheDesktopTool) {
+TEST(MORVANE_RECORD_SUITE, HelpAndErrorsAsTheDesktopTool) {
   const struct {
     std::string flags;
     int exitCode;
@@ -181,9 +182,19 @@ TEST(WebRecord, HelpAndErrorsAsTheDesktopTool) {
   }
 }
 
+// Neither build has video: --video says so in one line.
+TEST(MORVANE_RECORD_SUITE, VideoIsRefusedInOneLine) {
+  const Outcome web = RunTool(kWeb, "--steps 10 --video " + kDir + "/none.mp4", "web-video");
+  EXPECT_EQ(web.exitCode, 2);
+  EXPECT_EQ(web.out, "");
+  EXPECT_EQ(web.err,
+            "morvane-record: --video: this build has no video (it was built without FFmpeg)\n");
+}
+
+#if defined(MORVANE_WEB_REPORT_ADDRESS)
 // The reports' addresses come from return addresses: the same in every run of one build, and
 // different for two failing call sites in one program.
-TEST(WebRecord, ReportAddressesNameTheirCallSites) {
+TEST(MORVANE_RECORD_SUITE, ReportAddressesNameTheirCallSites) {
   const std::string tool = std::string(MORVANE_NODE) + " " + MORVANE_WEB_REPORT_ADDRESS;
   const Outcome first = RunTool(tool, "", "web-address");
   const Outcome again = RunTool(tool, "", "web-address");
@@ -198,6 +209,7 @@ TEST(WebRecord, ReportAddressesNameTheirCallSites) {
   ASSERT_TRUE(std::regex_match(first.out, match, report)) << first.out;
   EXPECT_NE(match[1].str(), match[2].str());
 }
+#endif
 
 }  // namespace
 }  // namespace morvane::record
