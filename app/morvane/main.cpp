@@ -14,10 +14,12 @@
 #include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
 #include "host/clock/shown.h"
+#include "host/posix/console_view.h"
 #include "host/posix/posix_process.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/sdl_window.h"
 #include "host/terminal/terminal_host.h"
+#include "host/view/view_host.h"
 #include "random/generator.h"
 #include "walk/program.h"
 #include "walk/walker_program.h"
@@ -95,13 +97,6 @@ int RunProgram(morvane::host::PosixProcess& process, morvane::frame::View& view,
   return walk::RunOnFrame(frame, machine);
 }
 
-template <typename ClockType>
-int Walk(morvane::host::SdlWindow& window, morvane::display::Surface& surface, ClockType& clock) {
-  morvane::host::PosixProcess process;
-  process.set_wake_fd(window.WakeFd());
-  return RunProgram(process, window, surface, clock);
-}
-
 // A live run in the terminal.
 template <typename ClockType>
 int ShowInTerminal(ClockType& clock, std::optional<morvane::host::TerminalWay> way) {
@@ -114,20 +109,26 @@ int ShowInTerminal(ClockType& clock, std::optional<morvane::host::TerminalWay> w
   return RunProgram(process, terminal, surface, clock);
 }
 
-// A live run, or a replay held at `holdAt` plots.
+// A live run, or a replay held at `holdAt` plots, in the window on the view host.
 template <typename ClockType>
 int Show(ClockType& clock, std::optional<std::uint64_t> holdAt = std::nullopt) {
-  morvane::host::KeepTerminalForDisplayLoss();
-  morvane::host::SdlWindow window;
-  window.set_run(
+  using namespace morvane;
+  host::KeepTerminalForDisplayLoss();
+  host::SdlWindow window;
+  host::PosixConsoleKeys console;
+  host::ViewHost view(window, &console);
+  view.set_run(
       [&clock](std::uint64_t plots) {
-        return morvane::host::FormatRun(
-            morvane::host::RunFromClock(clock.log(), clock.reads(), plots));
+        return host::FormatRun(host::RunFromClock(clock.log(), clock.reads(), plots));
       },
       holdAt.has_value());
-  if (holdAt) window.HoldAt(*holdAt);
-  morvane::display::Surface surface(window);
-  return window.Run(surface, [&] { return Walk(window, surface, clock); });
+  if (holdAt) view.HoldAt(*holdAt);
+  display::Surface surface(view);
+  return view.Run(surface, [&] {
+    host::PosixProcess process;
+    process.set_wake_fd(window.WakeFd());
+    return RunProgram(process, view, surface, clock);
+  });
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// What page.js takes from the program rather than copying it: the pace presets, SDL's modifier
+// What page.js takes from the program rather than copying it: the pace presets, the modifier
 // bits as the key translation reads them, the program's states, and the host's own keys.
 #include <emscripten.h>
 
@@ -32,15 +32,16 @@ std::string Facts() {
   std::string keys;
   for (const host::HostKeyBinding& key : host::kHostKeys) {
     keys += (keys.empty() ? "" : ",") + std::string("{\"usage\":") +
-            std::to_string(static_cast<int>(key.key)) +
+            std::to_string(static_cast<int>(key.usage)) +
             ",\"action\":" + Quoted(host::kHostActionNames[static_cast<std::size_t>(key.action)]) +
             ",\"repeats\":" + (key.repeats ? "true" : "false") + "}";
   }
   return "{\"presets\":[" + presets + "],\"defaultPace\":" + std::to_string(host::kDefaultPace) +
-         ",\"modifiers\":{\"shift\":" + std::to_string(KMOD_LSHIFT) +
-         ",\"ctrl\":" + std::to_string(KMOD_LCTRL) + ",\"alt\":" + std::to_string(KMOD_LALT) +
-         ",\"gui\":" + std::to_string(KMOD_LGUI) + "},\"states\":[" + states + "],\"hostKeys\":[" +
-         keys + "]}";
+         ",\"modifiers\":{\"shift\":" + std::to_string(host::modifier::kShift) +
+         ",\"ctrl\":" + std::to_string(host::modifier::kCtrl) +
+         ",\"alt\":" + std::to_string(host::modifier::kAlt) +
+         ",\"gui\":" + std::to_string(host::modifier::kGui) + "},\"states\":[" + states +
+         "],\"hostKeys\":[" + keys + "]}";
 }
 
 }  // namespace
@@ -55,11 +56,11 @@ EMSCRIPTEN_KEEPALIVE const char* morvane_facts() {
   return facts.c_str();
 }
 
-// The host key that the key `usage` is with SDL's modifier bits `sdlModifiers` held: its index in
+// The host key that the key `usage` is with the modifier bits `modifiers` held: its index in
 // "hostKeys", or -1 when it is none.
-EMSCRIPTEN_KEEPALIVE int morvane_host_key(int usage, int sdlModifiers) {
+EMSCRIPTEN_KEEPALIVE int morvane_host_key(int usage, int modifiers) {
   const host::HostKeyBinding* key =
-      host::FindHostKey(static_cast<std::uint16_t>(sdlModifiers), static_cast<SDL_Scancode>(usage));
+      host::FindHostKey(static_cast<std::uint16_t>(usage), static_cast<std::uint8_t>(modifiers));
   return key == nullptr ? -1 : static_cast<int>(key - host::kHostKeys.data());
 }
 

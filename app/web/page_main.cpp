@@ -104,10 +104,10 @@ EMSCRIPTEN_KEEPALIVE int morvane_run(int picturesPerSecond) {
   return walk::RunOnFrame(gRun->frame, gRun->machine);
 }
 
-EMSCRIPTEN_KEEPALIVE void morvane_key(int usage, int pressed, int sdlModifiers) {
+EMSCRIPTEN_KEEPALIVE void morvane_key(int usage, int pressed, int modifiers) {
   if (gRun == nullptr) return;
   gRun->host.OnKey(static_cast<std::uint16_t>(usage), pressed != 0,
-                   static_cast<std::uint16_t>(sdlModifiers));
+                   static_cast<std::uint8_t>(modifiers));
 }
 
 // How many pictures a second the page shows of the running walk, one budget of the pace for each:

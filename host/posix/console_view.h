@@ -25,3 +25,27 @@ class ConsoleView final : public frame::View {
 void SleepMilliseconds(long milliseconds);
 
 }  // namespace morvane::host
+
+#include <memory>
+
+#include "host/posix/prompt_terminal.h"
+#include "host/view/view_driver.h"
+
+namespace morvane::host {
+
+// The terminal on standard input as the view host's second keyboard at the key prompt.
+class PosixConsoleKeys final : public ConsoleKeys {
+ public:
+  explicit PosixConsoleKeys(int inputFd = 0) : inputFd_(inputFd) {}
+  void Discard() override;
+  void BeginPrompt() override { prompt_ = std::make_unique<PromptTerminal>(inputFd_); }
+  void EndPrompt() override { prompt_.reset(); }
+  bool TakeKey() override;
+  int fd() const override;
+
+ private:
+  int inputFd_;
+  std::unique_ptr<PromptTerminal> prompt_;
+};
+
+}  // namespace morvane::host

@@ -14,9 +14,9 @@
 
 #include "display/text_grid.h"
 #include "host/image/indexed_image.h"
-#include "host/sdl/screenshot.h"
 #include "host/terminal/kitty.h"
 #include "host/terminal/terminal_query.h"
+#include "host/view/screenshot.h"
 
 extern "C" char** environ;
 
@@ -290,10 +290,7 @@ void TerminalHost::OnKey(const TerminalKey& key) {
   // The host's own keys, which the program never sees, as in the window.
   if (ctrlOnly && key.usage == usage::kF5) {
     if (surface_ == nullptr) return;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    SaveScreenshot(RasterImage(surface_->raster()), FindPicturesFolder(), ScreenshotStem(local));
+    SaveScreenshot(RasterImage(surface_->raster()), FindPicturesFolder(), ScreenshotStemNow());
     return;
   }
   if (ctrlOnly && (key.usage == usage::kF11 || key.usage == usage::kF12)) {
@@ -305,23 +302,26 @@ void TerminalHost::OnKey(const TerminalKey& key) {
     return;
   }
   // The key pressed and released between its modifiers' presses and releases.
-  std::uint16_t mod = 0;
-  if (key.ctrl) mod |= KMOD_LCTRL;
-  if (key.alt) mod |= KMOD_LALT;
-  if (key.shift) mod |= KMOD_LSHIFT;
-  const auto send = [this](SDL_Scancode scancode, bool pressed, std::uint16_t held) {
-    for (const std::uint8_t code : translator_.Translate(scancode, pressed, held)) {
+  std::uint8_t mod = 0;
+  if (key.ctrl) mod |= modifier::kCtrl;
+  if (key.alt) mod |= modifier::kAlt;
+  if (key.shift) mod |= modifier::kShift;
+  const auto send = [this](std::uint16_t usage, bool pressed, std::uint8_t held) {
+    for (const std::uint8_t code : translator_.Translate(usage, pressed, held)) {
       keyboard_.OnScanCode(code);
     }
   };
-  if (key.ctrl) send(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
-  if (key.alt) send(SDL_SCANCODE_LALT, true, mod);
-  if (key.shift) send(SDL_SCANCODE_LSHIFT, true, mod);
-  send(static_cast<SDL_Scancode>(key.usage), true, mod);
-  send(static_cast<SDL_Scancode>(key.usage), false, mod);
-  if (key.shift) send(SDL_SCANCODE_LSHIFT, false, mod);
-  if (key.alt) send(SDL_SCANCODE_LALT, false, mod);
-  if (key.ctrl) send(SDL_SCANCODE_LCTRL, false, 0);
+  constexpr std::uint16_t kLeftCtrl = 0xE0;
+  constexpr std::uint16_t kLeftShift = 0xE1;
+  constexpr std::uint16_t kLeftAlt = 0xE2;
+  if (key.ctrl) send(kLeftCtrl, true, modifier::kCtrl);
+  if (key.alt) send(kLeftAlt, true, mod);
+  if (key.shift) send(kLeftShift, true, mod);
+  send(key.usage, true, mod);
+  send(key.usage, false, mod);
+  if (key.shift) send(kLeftShift, false, mod);
+  if (key.alt) send(kLeftAlt, false, mod);
+  if (key.ctrl) send(kLeftCtrl, false, 0);
 }
 
 std::uint64_t TerminalHost::PlotBudgetSpent() {

@@ -20,9 +20,9 @@ void PushPause(ScanSequence& out) {
 // The stand-ins for the break and pause keys, pressed with Ctrl: Ctrl's make code first, as the
 // held Ctrl's auto-repeat sends it, so that the host holds Ctrl whatever it saw before; then the
 // break key's codes, or Num Lock pressed and released.
-void PushStandIn(ScanSequence& out, SDL_Scancode scancode) {
+void PushStandIn(ScanSequence& out, std::uint16_t usage) {
   out.Push(scan::kCtrl);
-  if (scancode == kAlternativeBreak) {
+  if (usage == kAlternativeBreak) {
     PushBreak(out);
   } else {
     out.Push(scan::kNumLock);
@@ -30,20 +30,16 @@ void PushStandIn(ScanSequence& out, SDL_Scancode scancode) {
   }
 }
 
-bool CtrlOnly(std::uint16_t mod) {
-  return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) == 0;
+bool CtrlOnly(std::uint8_t mod) {
+  return (mod & modifier::kCtrl) != 0 &&
+         (mod & (modifier::kAlt | modifier::kShift | modifier::kGui)) == 0;
 }
 
 }  // namespace
 
-Set1Key Set1KeyFor(SDL_Scancode scancode) {
-  static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_RGUI == 0xE7, "SDL scancodes are usage IDs");
-  return Set1KeyForUsage(static_cast<std::uint16_t>(scancode));
-}
-
-ScanSequence KeyTranslator::Translate(SDL_Scancode scancode, bool pressed, std::uint16_t mod) {
+ScanSequence KeyTranslator::Translate(std::uint16_t usage, bool pressed, std::uint8_t mod) {
   ScanSequence out;
-  const auto index = static_cast<std::size_t>(scancode);
+  const auto index = static_cast<std::size_t>(usage);
   if (index >= silentRelease_.size()) return out;
 
   if (!pressed && silentRelease_[index]) {
@@ -52,9 +48,9 @@ ScanSequence KeyTranslator::Translate(SDL_Scancode scancode, bool pressed, std::
   }
   // The Pause key sends nothing when released; a key taken as break or pause stays silent until
   // its release.
-  if (scancode == SDL_SCANCODE_PAUSE) {
+  if (usage == kPauseUsage) {
     if (pressed) {
-      if ((mod & KMOD_CTRL) != 0) {
+      if ((mod & modifier::kCtrl) != 0) {
         PushBreak(out);
       } else {
         PushPause(out);
@@ -62,14 +58,13 @@ ScanSequence KeyTranslator::Translate(SDL_Scancode scancode, bool pressed, std::
     }
     return out;
   }
-  if (pressed && CtrlOnly(mod) &&
-      (scancode == kAlternativeBreak || scancode == kAlternativePause)) {
+  if (pressed && CtrlOnly(mod) && (usage == kAlternativeBreak || usage == kAlternativePause)) {
     silentRelease_[index] = true;
-    PushStandIn(out, scancode);
+    PushStandIn(out, usage);
     return out;
   }
 
-  const Set1Key key = Set1KeyFor(scancode);
+  const Set1Key key = Set1KeyForUsage(usage);
   if (key.code == 0) return out;
   if (key.extended) out.Push(scan::kPrefixE0);
   out.Push(pressed ? key.code : static_cast<std::uint8_t>(key.code | scan::kReleaseBit));

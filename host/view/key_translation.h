@@ -1,11 +1,8 @@
-// SDL key events to the set-1 scan codes a PC keyboard sends, prefixes included. The keyboard
-// itself picks a sequence by the keys held (Ctrl with Pause sends the break key's codes); the
-// shift state the watch reads is the host's, kept from the codes (HostShiftState). Nothing beyond
-// this file sees an SDL key type.
+// Key events (USB usage IDs with neutral modifier bits) to the set-1 scan codes a PC keyboard
+// sends, prefixes included. The keyboard itself picks a sequence by the keys held (Ctrl with Pause
+// sends the break key's codes); the shift state the watch reads is the host's, kept from the codes
+// (HostShiftState).
 #pragma once
-
-#include <SDL_keycode.h>
-#include <SDL_scancode.h>
 
 #include <array>
 #include <bitset>
@@ -14,6 +11,7 @@
 
 #include "frame/keyboard_watch.h"
 #include "host/keys/set1_keys.h"
+#include "host/view/key_event.h"
 
 namespace morvane::host {
 
@@ -27,22 +25,23 @@ struct ScanSequence {
   const std::uint8_t* end() const { return codes.data() + size; }
 };
 
-// The key's entry in the usage table: SDL scancodes are USB usage IDs.
-Set1Key Set1KeyFor(SDL_Scancode scancode);
-
 // Keeps which keys were pressed as the break or pause key, so that their releases send nothing.
 class KeyTranslator {
  public:
   // One key event: pressed (auto-repeat included) or released, with the keys held as the event's
   // modifiers tell.
-  ScanSequence Translate(SDL_Scancode scancode, bool pressed, std::uint16_t mod);
+  ScanSequence Translate(std::uint16_t usage, bool pressed, std::uint8_t modifiers);
+  ScanSequence Translate(const KeyEvent& key) {
+    return Translate(key.usage, key.pressed, key.modifiers);
+  }
 
  private:
-  std::bitset<SDL_NUM_SCANCODES> silentRelease_{};
+  std::bitset<0x100> silentRelease_{};  // the keyboard page's usages
 };
 
 // The keys that stand in for Pause and Ctrl+Pause on keyboards without them.
-inline constexpr SDL_Scancode kAlternativeBreak = SDL_SCANCODE_F9;   // with Ctrl: Ctrl+Break
-inline constexpr SDL_Scancode kAlternativePause = SDL_SCANCODE_F10;  // with Ctrl: Ctrl+Num Lock
+inline constexpr std::uint16_t kAlternativeBreak = 0x42;  // F9; with Ctrl: Ctrl+Break
+inline constexpr std::uint16_t kAlternativePause = 0x43;  // F10; with Ctrl: Ctrl+Num Lock
+inline constexpr std::uint16_t kPauseUsage = 0x48;
 
 }  // namespace morvane::host

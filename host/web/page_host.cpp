@@ -125,9 +125,8 @@ std::string PageHost::RestoreDisplay() {
   return {};
 }
 
-void PageHost::OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifiers) {
-  const ScanSequence codes =
-      translator_.Translate(static_cast<SDL_Scancode>(usage), pressed, sdlModifiers);
+void PageHost::OnKey(std::uint16_t usage, bool pressed, std::uint8_t modifiers) {
+  const ScanSequence codes = translator_.Translate(usage, pressed, modifiers);
   for (const std::uint8_t code : codes) keyboard_.OnScanCode(code);
 }
 

@@ -50,7 +50,7 @@ class PageHost final : public WasmProcess, public frame::View, public display::S
 
   // A key event from the page: the USB usage of KeyboardEvent.code, pressed or released, with the
   // modifiers held.
-  void OnKey(std::uint16_t usage, bool pressed, std::uint16_t sdlModifiers);
+  void OnKey(std::uint16_t usage, bool pressed, std::uint8_t modifiers);
   // The page's Break button, as the window's close button: the break key with Ctrl held, sent
   // again whenever the walk has run on (a break during a pause only ends the pause) until the run
   // ends.

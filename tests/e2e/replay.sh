@@ -13,11 +13,16 @@ shots="$WORK/home/Shots"
 newest_shot() {
   ls -t "$shots" | grep -E '^morvane-[0-9-]+\.png$' | grep -v -- '-4x3\.png$' | head -1
 }
+# The pictures folder holds at least $1 files.
+shots_reach() {
+  [ "$(ls "$shots" | wc -l)" -ge "$1" ]
+}
 take_shot() {
   local before
   before=$(ls "$shots" | wc -l)
   ctrl_key F5
-  wait_until test "$(ls "$shots" | wc -l)" -ge $((before + 2)) || fail "no screenshot after Ctrl+F5"
+  wait_until shots_reach $((before + 2)) ||
+    fail "no screenshot after Ctrl+F5: the title '$(xdotool getwindowname "$WID" 2>&1)', $(cat "$WORK/err")"
   SHOT="$shots/$(newest_shot)"
 }
 # The record tool's replay of the screenshot's run draws the screenshot's picture.

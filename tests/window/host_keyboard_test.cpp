@@ -2,11 +2,23 @@
 
 #include <cstdint>
 
+#include "host/sdl/sdl_keys.h"
 #include "host/view/host_keyboard.h"
 #include "host/view/key_translation.h"
 
 namespace morvane::host {
 namespace {
+
+// SDL's scancodes and modifier bits through the translator, as the window's driver hands them.
+class SdlTranslator {
+ public:
+  ScanSequence Translate(std::uint16_t scancode, bool pressed, std::uint16_t mod) {
+    return translator_.Translate(scancode, pressed, NeutralModifiers(mod));
+  }
+
+ private:
+  KeyTranslator translator_;
+};
 
 int Keystrokes(HostKeyboard& keyboard) {
   int n = 0;
@@ -14,12 +26,12 @@ int Keystrokes(HostKeyboard& keyboard) {
   return n;
 }
 
-void Press(HostKeyboard& keyboard, KeyTranslator& t, SDL_Scancode sc, bool pressed,
+void Press(HostKeyboard& keyboard, SdlTranslator& t, std::uint16_t sc, bool pressed,
            std::uint16_t mod) {
   for (const std::uint8_t code : t.Translate(sc, pressed, mod)) keyboard.OnScanCode(code);
 }
 
-void Feed(HostKeyboard& keyboard, KeyTranslator& t, SDL_Scancode sc, std::uint16_t mod) {
+void Feed(HostKeyboard& keyboard, SdlTranslator& t, std::uint16_t sc, std::uint16_t mod) {
   Press(keyboard, t, sc, true, mod);
   Press(keyboard, t, sc, false, mod);
 }
@@ -65,7 +77,7 @@ TEST(HostKeyboard, KeystrokesWithoutAWatch) {
   };
   for (const Case& c : cases) {
     HostKeyboard keyboard;
-    KeyTranslator t;
+    SdlTranslator t;
     Feed(keyboard, t, c.scancode, c.mod);
     EXPECT_EQ(Keystrokes(keyboard), c.keystrokes) << c.name;
   }
@@ -78,7 +90,7 @@ TEST(HostKeyboard, TheWatchReadsTheHostsShiftStateNotSdlsModifiers) {
   frame::KeyboardWatch watch(state, false);
   HostKeyboard keyboard;
   keyboard.SetWatch(&watch);
-  KeyTranslator t;
+  SdlTranslator t;
   Press(keyboard, t, SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
   Press(keyboard, t, SDL_SCANCODE_NUMLOCKCLEAR, true, KMOD_LCTRL | KMOD_NUM);
   EXPECT_EQ(TakeEvents(state), 0);
@@ -106,7 +118,7 @@ TEST(HostKeyboard, CloseButtonsBreakIgnoresTheHostsShiftState) {
   frame::KeyboardWatch watch(state, false);
   HostKeyboard keyboard;
   keyboard.SetWatch(&watch);
-  KeyTranslator t;
+  SdlTranslator t;
   Press(keyboard, t, SDL_SCANCODE_LALT, true, KMOD_LALT);
   keyboard.BreakKey();
   EXPECT_EQ(TakeEvents(state), 1);
@@ -114,7 +126,7 @@ TEST(HostKeyboard, CloseButtonsBreakIgnoresTheHostsShiftState) {
 
 TEST(HostKeyboard, TypeAheadHoldsFifteenAndDiscards) {
   HostKeyboard keyboard;
-  KeyTranslator t;
+  SdlTranslator t;
   for (int i = 0; i < 20; ++i) Feed(keyboard, t, SDL_SCANCODE_Q, KMOD_NONE);
   EXPECT_EQ(Keystrokes(keyboard), 15);
   Feed(keyboard, t, SDL_SCANCODE_Q, KMOD_NONE);

@@ -6,10 +6,22 @@
 #include <vector>
 
 #include "host/keys/host_shift_state.h"
+#include "host/sdl/sdl_keys.h"
 #include "host/view/key_translation.h"
 
 namespace morvane::host {
 namespace {
+
+// SDL's scancodes and modifier bits through the translator, as the window's driver hands them.
+class SdlTranslator {
+ public:
+  ScanSequence Translate(std::uint16_t scancode, bool pressed, std::uint16_t mod) {
+    return translator_.Translate(scancode, pressed, NeutralModifiers(mod));
+  }
+
+ private:
+  KeyTranslator translator_;
+};
 
 std::vector<std::uint8_t> Codes(const ScanSequence& s) {
   return std::vector<std::uint8_t>(s.begin(), s.end());
@@ -33,7 +45,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct KeyCase {
   const char* name;
-  SDL_Scancode scancode;
+  std::uint16_t scancode;
   std::uint16_t mod;
   Bytes press;
   Bytes release;
@@ -71,7 +83,7 @@ TEST(KeyTranslation, PressAndReleaseCodes) {
       {"a key the PC lacks", SDL_SCANCODE_F20, KMOD_NONE, {}, {}},
   };
   for (const KeyCase& c : cases) {
-    KeyTranslator t;
+    SdlTranslator t;
     EXPECT_EQ(Codes(t.Translate(c.scancode, true, c.mod)), c.press) << c.name;
     EXPECT_EQ(Codes(t.Translate(c.scancode, false, c.mod)), c.release) << c.name;
   }
@@ -81,7 +93,7 @@ TEST(KeyTranslation, PressAndReleaseCodes) {
 // (The host keeps one Ctrl and one Alt, so both sides held at once are left out.)
 TEST(KeyTranslation, TheHostsShiftStateFollowsTheModifiersFromTheCodes) {
   struct Event {
-    SDL_Scancode scancode;
+    std::uint16_t scancode;
     bool pressed;
     std::uint16_t mod;  // as SDL reports it with the event: the state after it
   };
@@ -112,7 +124,7 @@ TEST(KeyTranslation, TheHostsShiftStateFollowsTheModifiersFromTheCodes) {
       {SDL_SCANCODE_PAUSE, true, KMOD_CAPS},  // the pause key
       {SDL_SCANCODE_PAUSE, false, KMOD_CAPS},
   };
-  KeyTranslator t;
+  SdlTranslator t;
   host::HostShiftState host;
   int n = 0;
   for (const Event& e : events) {
@@ -125,7 +137,7 @@ TEST(KeyTranslation, TheHostsShiftStateFollowsTheModifiersFromTheCodes) {
 }
 
 TEST(KeyTranslation, CtrlPauseIsTheBreakKeyAndSendsNothingOnRelease) {
-  KeyTranslator t;
+  SdlTranslator t;
   host::HostShiftState host;
   StatesDuring(host, t.Translate(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL));
   const ScanSequence press = t.Translate(SDL_SCANCODE_PAUSE, true, KMOD_LCTRL);
@@ -137,7 +149,7 @@ TEST(KeyTranslation, CtrlPauseIsTheBreakKeyAndSendsNothingOnRelease) {
 }
 
 TEST(KeyTranslation, PauseAloneIsCtrlNumLockWithCtrlHeldBetweenItsCodes) {
-  KeyTranslator t;
+  SdlTranslator t;
   host::HostShiftState host;
   const ScanSequence press = t.Translate(SDL_SCANCODE_PAUSE, true, KMOD_NONE);
   EXPECT_EQ(Codes(press), (Bytes{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}));
@@ -146,13 +158,13 @@ TEST(KeyTranslation, PauseAloneIsCtrlNumLockWithCtrlHeldBetweenItsCodes) {
 }
 
 TEST(KeyTranslation, AutoRepeatDeliversRepeatedPresses) {
-  KeyTranslator t;
+  SdlTranslator t;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Codes(t.Translate(SDL_SCANCODE_B, true, 0)), Bytes{0x30});
   EXPECT_EQ(Codes(t.Translate(SDL_SCANCODE_B, false, 0)), Bytes{0xB0});
 }
 
 TEST(KeyTranslation, LaptopAlternativesSendTheKeysCodesAndSilentReleases) {
-  KeyTranslator t;
+  SdlTranslator t;
   host::HostShiftState host;
   StatesDuring(host, t.Translate(SDL_SCANCODE_RCTRL, true, KMOD_RCTRL));
   const ScanSequence breakKey = t.Translate(kAlternativeBreak, true, KMOD_RCTRL);
@@ -288,7 +300,7 @@ TEST(KeyTranslation, EveryScancodeSendsThePcKeysCode) {
   }
   EXPECT_EQ(keys, 106u);
   for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    const Set1Key key = Set1KeyFor(static_cast<SDL_Scancode>(sc));
+    const Set1Key key = Set1KeyForUsage(static_cast<std::uint16_t>(sc));
     const Set1Key& want = expected[static_cast<std::size_t>(sc)];
     EXPECT_TRUE(key == want) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sc)) << " (" << sc
                              << "): " << std::hex << int{key.code} << " extended " << key.extended

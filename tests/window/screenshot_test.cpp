@@ -1,4 +1,4 @@
-#include "host/sdl/screenshot.h"
+#include "host/view/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

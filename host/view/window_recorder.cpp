@@ -1,9 +1,9 @@
-#include "host/sdl/window_recorder.h"
+#include "host/view/window_recorder.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "host/sdl/screenshot.h"
+#include "host/view/screenshot.h"
 #if MORVANE_VIDEO
 #include "host/video/video_recording.h"
 #endif
@@ -34,11 +34,8 @@ std::string WindowRecorder::Toggle(const display::Raster& raster,
     recording_.reset();
     return saved;
   }
-  const std::time_t wall = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&wall, &local);
   recording_ = std::make_unique<VideoRecording>();
-  if (!recording_->Start(FindPicturesFolder(), ScreenshotStem(local), now)) {
+  if (!recording_->Start(FindPicturesFolder(), ScreenshotStemNow(), now)) {
     return Failed(recording_->error());
   }
   return "";

@@ -1,10 +1,11 @@
-#include "host/sdl/screenshot.h"
+#include "host/view/screenshot.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -143,6 +144,13 @@ std::string ScreenshotStem(const std::tm& local) {
   std::snprintf(name, sizeof name, "morvane-%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return name;
+}
+
+std::string ScreenshotStemNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return ScreenshotStem(local);
 }
 
 ScreenshotResult SaveScreenshot(const IndexedImage& raster, const std::string& folder,

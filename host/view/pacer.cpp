@@ -1,4 +1,4 @@
-#include "host/sdl/pacer.h"
+#include "host/view/pacer.h"
 
 namespace morvane::host {
 

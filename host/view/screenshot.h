@@ -23,6 +23,8 @@ std::string FindPicturesFolder();
 
 // "morvane-2026-12-22-14-03-07": the name's stem for a local time.
 std::string ScreenshotStem(const std::tm& local);
+// The stem for the local time now.
+std::string ScreenshotStemNow();
 
 struct ScreenshotResult {
   std::string path;        // the 640 x 350 file, when written

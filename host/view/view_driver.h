@@ -1,0 +1,75 @@
+// What a surface (the window, the terminal, an off-screen null one) does for the view host: open,
+// present, take its events through the one wait, close. Everything else (the pace, the holds, the
+// host's keys, screenshots, recording, the status) is the view host's, once for every surface.
+#pragma once
+
+#include <string>
+
+#include "display/surface.h"
+#include "host/view/key_event.h"
+#include "host/view/layout.h"
+
+namespace morvane::host {
+
+// What a driver hands the view host while it takes its events.
+class DriverEvents {
+ public:
+  virtual void OnKey(const KeyEvent& key) = 0;
+  // The user closed the surface (the window's close button): a break, and nothing more to show.
+  virtual void OnClosed() = 0;
+  // The picture must be drawn whole again (exposed, resized).
+  virtual void OnExposed() = 0;
+
+ protected:
+  ~DriverEvents() = default;
+};
+
+class ViewDriver {
+ public:
+  virtual ~ViewDriver() = default;
+
+  // Opens the surface; false, with the reason on standard error, when there is nothing to show
+  // the picture on.
+  virtual bool Open() = 0;
+  // Whether it shows a picture now (opened, and neither closed nor gone).
+  virtual bool shown() const = 0;
+  // Shows what changed in the raster since the last call; all of it when `whole`.
+  virtual void Present(const display::Raster& raster, Aspect aspect, bool whole) = 0;
+  // The status: the window's title, a terminal's status line.
+  virtual void ShowStatus(const std::string& status) = 0;
+  // The one wait. Takes the events waiting, handing each to `events`; when `timeoutMs` is not 0,
+  // first waits that long (-1: for ever) for one, for a wake-up (a byte on WakeFd), or for input
+  // on `inputFd` (-1: none). True when a key, a wake-up, that input or the surface's end came.
+  // Not shown, it only waits for the wake-up or the input.
+  virtual bool TakeEvents(DriverEvents& events, int timeoutMs, int inputFd) = 0;
+  // A signal handler writes a byte here to end a wait at once; -1 when there is none.
+  virtual int WakeFd() const = 0;
+  // The surface goes (the display restore, or the end of the run).
+  virtual void Close() = 0;
+
+  // Full screen, where the surface has one.
+  virtual bool HasFullScreen() const { return false; }
+  virtual void SetFullScreen(bool on) { (void)on; }
+  // How it presents, for the pace report ("renderer (opengl)"); empty when there is nothing to say.
+  virtual std::string Describe() const { return {}; }
+  // Around the view host's work between two slices of the walk: the window system and the file
+  // libraries run in the host's floating-point environment, the program's own put back afterwards.
+  virtual void EnterHostArithmetic() {}
+  virtual void LeaveHostArithmetic() {}
+};
+
+// The terminal the program was started from, as a second keyboard at the key prompt.
+class ConsoleKeys {
+ public:
+  virtual ~ConsoleKeys() = default;
+  virtual void Discard() = 0;  // what was typed ahead
+  // The key prompt: the terminal raw and silent from Begin to End.
+  virtual void BeginPrompt() = 0;
+  virtual void EndPrompt() = 0;
+  // A key came (read now, not waited for).
+  virtual bool TakeKey() = 0;
+  // What a wait watches for its input; -1 when it is no terminal.
+  virtual int fd() const = 0;
+};
+
+}  // namespace morvane::host

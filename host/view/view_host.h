@@ -1,0 +1,140 @@
+// The view host: the frame's view over any surface, written once. The walk runs on this thread:
+// whenever its plot budget is spent the view host takes the driver's events into the keyboard
+// watch, presents what changed when a refresh is due and waits, through the driver's one wait,
+// until the next points are due, a key, a signal's wake-up or a window event; while paused or at
+// the key prompt it waits for nothing but events. It holds a replay at its picture, keeps the
+// host's own keys (host_keys.h), takes screenshots that carry their run, records, and composes
+// the status the surface shows.
+#pragma once
+
+#include <bitset>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "display/surface.h"
+#include "frame/host.h"
+#include "host/view/host_keyboard.h"
+#include "host/view/host_keys.h"
+#include "host/view/key_translation.h"
+#include "host/view/layout.h"
+#include "host/view/pacer.h"
+#include "host/view/view_driver.h"
+#include "host/view/window_recorder.h"
+
+namespace morvane::host {
+
+class ViewHost final : public display::Screen, public frame::View, private DriverEvents {
+ public:
+  // `console`, when given, is a second keyboard at the key prompt.
+  explicit ViewHost(ViewDriver& driver, ConsoleKeys* console = nullptr)
+      : driver_(driver), console_(console) {}
+  ViewHost(const ViewHost&) = delete;
+  ViewHost& operator=(const ViewHost&) = delete;
+
+  // Runs `walk` on this thread, served from its plot budget and its waits; returns what the walk
+  // returned. The driver is closed by then.
+  int Run(display::Surface& surface, const std::function<int()>& walk);
+
+  // Before Run: screenshots carry the run, the text of its run file for the plots made so far;
+  // with `replay` the status says the run is a replay.
+  void set_run(std::function<std::string(std::uint64_t plots)> run, bool replay) {
+    run_ = std::move(run);
+    replay_ = replay;
+  }
+  // Before Run: once `plots` plots are made the walk holds, the picture as it is then, until a key
+  // that ends a hold (EndsHold) reaches the program, or a signal comes.
+  void HoldAt(std::uint64_t plots) { holdAt_ = plots; }
+
+  // What the status shows now: "Morvane - 6000 points/s - replay".
+  const std::string& status() const { return shownStatus_; }
+  const Pacer& pacer() const { return pacer_; }
+  Aspect aspect() const { return aspect_; }
+  bool holding() const { return holding_; }
+  // The PC's keyboard behind the keys that reach the program.
+  HostKeyboard& keyboard() { return keyboard_; }
+
+  // display::Screen.
+  bool Open() override;
+  std::uint64_t PlotBudgetSpent() override;
+
+  // frame::View.
+  void InstallKeyboardWatch(frame::KeyboardWatch& watch) override { keyboard_.SetWatch(&watch); }
+  void RemoveKeyboardWatch() override { keyboard_.SetWatch(nullptr); }
+  void DiscardTypeAhead() override;
+  void WaitForKeyboardEvent() override;
+  void BusyPause() override;
+  void WaitForKey(const std::atomic<std::uint8_t>& cancel) override;
+  bool CanShowKeyPrompt() override { return !gone_; }
+  std::string RestoreDisplay() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  class HostArithmetic;
+  enum class WaitEnds : std::uint8_t {
+    kAtDeadline,  // the busy pause: keys are taken, the wait goes on
+    kOnActivity,  // a key, a wake-up, the input, the surface's end
+    kOnHoldEnd,   // a key that ends a hold, or a wake-up
+  };
+
+  // DriverEvents.
+  void OnKey(const KeyEvent& key) override;
+  void OnClosed() override;
+  void OnExposed() override { exposed_ = true; }
+
+  // The one wait: takes events until `ends` says so, or until `deadline` (max: none), the input
+  // `inputFd` (-1: none) watched; a recording gets its frames meanwhile.
+  void Wait(Clock::time_point deadline, WaitEnds ends, int inputFd);
+  // Takes the events waiting, waiting first up to timeoutMs (-1: for ever, 0: not at all).
+  bool TakeEvents(int timeoutMs, int inputFd);
+  bool TakeHostKey(const KeyEvent& key);
+  void Act(HostAction action);
+  void Present(bool whole);
+  void PresentWhenDue(Clock::time_point now);
+  void UpdateStatus();
+  void ExpireStatus(Clock::time_point now);
+  void TakeScreenshot();
+  std::uint64_t Give(std::uint64_t budget);
+  void Hold();
+  void ToggleRecording();
+  void RefreshRecording();
+  int RecordingWait(int timeoutMs) const;
+  void ReportPace(std::string_view what, Clock::time_point when = Clock::now());
+
+  ViewDriver& driver_;
+  ConsoleKeys* console_;
+  display::Surface* surface_ = nullptr;
+  Aspect aspect_ = Aspect::kFourByThree;
+  bool fullScreen_ = false;
+  bool gone_ = false;
+  bool exposed_ = false;   // among the events being taken: the picture must be drawn again
+  bool activity_ = false;  // among the events being taken: a key, or the surface's end
+  bool woken_ = false;     // the last events taken ended on a wake-up or the input
+  int arithmeticDepth_ = 0;
+  std::uint64_t presentedChanges_ = 0;
+  bool presentedOnce_ = false;
+  Clock::time_point nextPresent_{};
+  Clock::time_point nextEvents_{};
+  KeyTranslator translator_;
+  std::bitset<0x100> hostKeyHeld_{};
+  std::string shownStatus_;  // as shown
+  std::string note_;         // the last screenshot's or recording's outcome, shown for a while
+  Clock::time_point noteUntil_{};
+  Clock::time_point runStart_{};
+  bool paceReport_ = false;
+  WindowRecorder recorder_;
+  // The run screenshots carry, the plot budgets given to the surface so far (the plots made are
+  // those less the surface's budget left), and the hold.
+  std::function<std::string(std::uint64_t plots)> run_;
+  bool replay_ = false;
+  std::uint64_t given_ = 0;
+  std::uint64_t holdAt_ = ~std::uint64_t{0};
+  bool holding_ = false;
+  std::uint64_t holdEnders_ = 0;  // keys that end a hold, so far
+  HostKeyboard keyboard_;
+  Pacer pacer_;
+};
+
+}  // namespace morvane::host
