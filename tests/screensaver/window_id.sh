@@ -52,7 +52,11 @@ start_morvane --window-id "$(printf '%d' "$TW_ID")"
 wait_for_picture "$TW_ID"
 kill -TERM "$MORVANE_PID"
 expect_quiet_end 143 "SIGTERM"
-echo "a decimal window id; SIGTERM: exit 143 at once, nothing on standard output"
+# The window is left with its own grey background, no picture on it.
+capture_rgb "$TW_ID" after
+[ "$(convert -size 640x480 -depth 8 rgb:"$WORK/after.rgb" -unique-colors -format '%k %[pixel:p{0,0}]' info:)" = "1 srgb(128,128,128)" ] ||
+  fail "the window after SIGTERM is not its own grey"
+echo "a decimal window id; SIGTERM: exit 143 at once, nothing on standard output, nothing left on the window"
 start_morvane --window-id "$TW_ID"
 wait_for_picture "$TW_ID"
 kill -INT "$MORVANE_PID"

@@ -1,6 +1,6 @@
-#include "host/x11/x11_view.h"
+#include "host/x11/x11_driver.h"
 
-#include <X11/Xatom.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,7 +11,7 @@ namespace morvane::host {
 namespace {
 
 // The window Xlib's errors are looked at for, and whether one said it has gone. Xlib's handlers
-// are the process's: one view at a time.
+// are the process's: one driver at a time.
 Window gWatched = 0;
 bool gWatchedGone = false;
 
@@ -35,17 +35,30 @@ int OnXError(Display*, XErrorEvent* error) {
   ::_exit(kX11DisplayLostExit);
 }
 
-// The window's events this view takes: its size, its exposes and its end. Another client's window
-// takes these from any number of clients; keys and buttons stay with its owner.
+// The window's events taken: its size, its exposes and its end. Another client's window gives
+// these to any number of clients; keys and buttons stay with its owner.
 constexpr long kEventMask = StructureNotifyMask | ExposureMask;
+
+void Drain(int fd) {
+  char bytes[64];
+  while (::read(fd, bytes, sizeof bytes) > 0) {
+  }
+}
 
 }  // namespace
 
-X11View::~X11View() {
-  Close();
+X11Driver::X11Driver(const WindowTarget& target) : target_(target) {
+  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
 }
 
-bool X11View::Open(const WindowTarget& target, std::string& error) {
+X11Driver::~X11Driver() {
+  Close();
+  for (const int fd : wake_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+bool X11Driver::Connect(std::string& error) {
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) {
     const char* name = XDisplayName(nullptr);
@@ -56,7 +69,8 @@ bool X11View::Open(const WindowTarget& target, std::string& error) {
   }
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnDisplayLost);
-  if (!FindWindow(target, error)) {
+  gWatchedGone = false;
+  if (!FindWindow(error)) {
     Close();
     return false;
   }
@@ -67,6 +81,7 @@ bool X11View::Open(const WindowTarget& target, std::string& error) {
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", window_);
     error = std::string("no window ") + id;
+    destroyed_ = true;
     Close();
     return false;
   }
@@ -80,21 +95,27 @@ bool X11View::Open(const WindowTarget& target, std::string& error) {
   return true;
 }
 
-bool X11View::FindWindow(const WindowTarget& target, std::string& error) {
+bool X11Driver::Open() {
+  if (shown()) return true;
+  if (gone_) return false;
+  std::string error;
+  if (Connect(error)) return true;
+  std::fprintf(stderr, "morvane: %s\n", error.c_str());
+  return false;
+}
+
+bool X11Driver::FindWindow(std::string& error) {
   const int screen = DefaultScreen(display_);
   const Window root = RootWindow(display_, screen);
-  gWatchedGone = false;
-  switch (target.kind) {
+  switch (target_.kind) {
     case TargetKind::kRoot:
       window_ = root;
       break;
     case TargetKind::kWindowId:
-      window_ = target.id;
+      window_ = target_.id;
       break;
     case TargetKind::kOwnWindow: {
-      constexpr unsigned kWidth = display::kColumns;
-      constexpr unsigned kHeight = kFourByThreeHeight;
-      window_ = XCreateSimpleWindow(display_, root, 0, 0, kWidth, kHeight, 0,
+      window_ = XCreateSimpleWindow(display_, root, 0, 0, display::kColumns, kFourByThreeHeight, 0,
                                     BlackPixel(display_, screen), BlackPixel(display_, screen));
       if (window_ == 0) {
         error = "cannot make a window";
@@ -114,56 +135,75 @@ bool X11View::FindWindow(const WindowTarget& target, std::string& error) {
   return true;
 }
 
-void X11View::Present(const display::Raster& raster, Aspect aspect, bool all) {
-  if (display_ == nullptr || gone_) return;
-  picture_.Present(raster, aspect, all || redraw_);
-  redraw_ = false;
-  XFlush(display_);
+void X11Driver::NoteErrors() {
   if (gWatchedGone) gone_ = destroyed_ = true;
 }
 
-bool X11View::TakeEvents(std::chrono::milliseconds timeout, int wakeFd) {
-  if (display_ == nullptr || gone_) return false;
+void X11Driver::Present(const display::Raster& raster, Aspect aspect, bool whole) {
+  if (!shown()) return;
+  picture_.Present(raster, aspect, whole);
   XFlush(display_);
-  if (timeout.count() != 0 && XPending(display_) == 0) {
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    const int count = ::poll(fds, wakeFd >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
-    static_cast<void>(count);  // a signal, input or the time up: the events are taken alike
+  NoteErrors();
+}
+
+bool X11Driver::TakeEvents(DriverEvents& events, int timeoutMs, int inputFd) {
+  const bool connected = display_ != nullptr && !gone_;
+  if (connected) XFlush(display_);
+  bool ended = false;
+  if (timeoutMs != 0 && !(connected && XPending(display_) != 0) && !(gone_ && !told_)) {
+    pollfd fds[3] = {{wake_[0], POLLIN, 0}, {inputFd, POLLIN, 0}, {-1, POLLIN, 0}};
+    if (connected) fds[2].fd = ConnectionNumber(display_);
+    static_cast<void>(::poll(fds, 3, timeoutMs));  // a signal, too, ends it
+    if ((fds[0].revents & POLLIN) != 0) {
+      Drain(wake_[0]);
+      ended = true;
+    }
+    if (inputFd >= 0 && (fds[1].revents & POLLIN) != 0) ended = true;
   }
-  bool redraw = false;
-  while (!gone_ && XPending(display_) != 0) {
+  while (display_ != nullptr && !gone_ && XPending(display_) != 0) {
     XEvent event;
     XNextEvent(display_, &event);
-    redraw = Take(event) || redraw;
+    Take(event, events);
   }
-  if (gWatchedGone) gone_ = destroyed_ = true;
-  redraw_ = redraw_ || redraw;
-  return redraw;
+  NoteErrors();
+  if (gone_ && !told_) {
+    told_ = true;
+    events.OnClosed();
+    ended = true;
+  }
+  return ended;
 }
 
-bool X11View::Take(const XEvent& event) {
+void X11Driver::Take(const XEvent& event, DriverEvents& events) {
   switch (event.type) {
     case ConfigureNotify:
-      if (event.xconfigure.window != window_) return false;
+      if (event.xconfigure.window != window_) return;
       picture_.Resize(event.xconfigure.width, event.xconfigure.height);
-      return true;
+      events.OnExposed();
+      return;
     case Expose:
-      return event.xexpose.window == window_ && event.xexpose.count == 0;
+      if (event.xexpose.window == window_ && event.xexpose.count == 0) events.OnExposed();
+      return;
     case DestroyNotify:
       if (event.xdestroywindow.window == window_) gone_ = destroyed_ = true;
-      return false;
+      return;
     case ClientMessage:
       if (own_ && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) gone_ = true;
-      return false;
+      return;
     default:
-      return false;
+      return;
   }
 }
 
-void X11View::Close() {
+void X11Driver::Close() {
   if (display_ == nullptr) return;
   picture_.Stop();
-  if (own_ && !destroyed_) XDestroyWindow(display_, window_);
+  if (own_ && !destroyed_) {
+    XDestroyWindow(display_, window_);
+  } else if (!destroyed_) {
+    // Another's window (the root among them) back to its own background: nothing left behind.
+    XClearWindow(display_, window_);
+  }
   XCloseDisplay(display_);
   display_ = nullptr;
   gWatched = 0;
