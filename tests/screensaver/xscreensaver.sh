@@ -18,6 +18,7 @@ as_user=()
 if [ "$(id -u)" = 0 ]; then
   chmod 755 "$WORK"
   as_user=(runuser -u nobody --)
+  runuser -u nobody -- test -x "$MORVANE" || fail "nobody cannot run $MORVANE (a folder on its way is closed)"
 fi
 cat >"$home/.xscreensaver" <<END
 mode: one
