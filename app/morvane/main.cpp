@@ -136,15 +136,15 @@ int Show(ClockType& clock, std::optional<std::uint64_t> holdAt = std::nullopt) {
 int main(int argc, char** argv) {
   using namespace morvane;
   if (argc == 3 && std::strcmp(argv[1], "--run") == 0) {
-    host::RunRecord run;
+    host::LoadedRun loaded;
     std::string error;
-    if (!host::LoadRun(argv[2], run, error)) {
+    if (!host::LoadRun(argv[2], loaded, error)) {
       std::fprintf(stderr, "morvane: %s\n", error.c_str());
       return kUsageExit;
     }
-    const host::Replay replay = host::ReplayOf(run);
+    const host::Replay replay = host::ReplayOf(loaded.run);
     host::ReplayClock clock(replay);
-    return Show(clock, run.plots);
+    return Show(clock, loaded.run.plots);
   }
   bool terminal = false;
   std::optional<host::TerminalWay> way;

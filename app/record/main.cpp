@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     std::printf("morvane-record %s\n", MORVANE_VERSION);
     return std::fflush(stdout) == 0 ? kExitDone : kExitCannotWrite;
   }
-  morvane::host::RunRecord run;
+  morvane::host::LoadedRun run;
   if (!parsed.options.runPath.empty()) {
     std::string error;
     if (!morvane::host::LoadRun(parsed.options.runPath, run, error)) {

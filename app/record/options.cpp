@@ -305,7 +305,7 @@ Means are the binary64 nearest the exact quotient, written so that they read bac
 
 Each flag may be given once. A file is written whole or not at all.
 Exit codes: 0 done, 1 a file could not be written, 2 bad arguments (a video file that cannot
-be created among them).
+be created among them, a bad run file, a run that does not match its log or its picture).
 )";
 
 }  // namespace morvane::record

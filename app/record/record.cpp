@@ -11,6 +11,8 @@
 #include "app/record/stats_file.h"
 #include "app/record/trace_writer.h"
 #include "app/record/walk_run.h"
+#include "host/clock/run_check.h"
+#include "host/clock/shown.h"
 #include "host/image/gif_file.h"
 #include "host/image/output_file.h"
 #include "host/image/png_file.h"
@@ -86,13 +88,15 @@ class ReplayStop : public PlotTaker {
       : stopAt_(plots), clock_(clock), surface_(surface), tally_(tally) {}
   std::uint64_t First() override {
     if (stopAt_ != 0) return stopAt_;
-    picture_ = host::RasterImage(surface_.raster());
+    picture_ = surface_.raster();
+    readsAtPicture_ = 0;
     atStop_ = true;
     return 1;
   }
   std::uint64_t Spent() override {
     if (!atStop_) {
-      picture_ = host::RasterImage(surface_.raster());
+      picture_ = surface_.raster();
+      readsAtPicture_ = clock_.reads();
       clock_.Break();
       atStop_ = true;
       return 1;
@@ -107,8 +111,9 @@ class ReplayStop : public PlotTaker {
   std::uint64_t stopAt() const { return stopAt_; }
   // Plots beyond the stop have been made.
   bool passed() const { return passed_; }
-  // The raster as it was at the stop, if the run reached it.
-  const std::optional<host::IndexedImage>& picture() const { return picture_; }
+  // The raster as it was at the stop, if the run reached it, and the reads made by then.
+  const std::optional<display::Raster>& picture() const { return picture_; }
+  std::uint64_t readsAtPicture() const { return readsAtPicture_; }
   // The tally and the reads at the stop, when plots followed it.
   const std::optional<RunTally>& tallyAtStop() const { return tallyAtStop_; }
   std::optional<std::uint64_t> readsAtStop() const { return readsAtStop_; }
@@ -120,7 +125,8 @@ class ReplayStop : public PlotTaker {
   const RunTally* tally_;
   bool atStop_ = false;
   bool passed_ = false;
-  std::optional<host::IndexedImage> picture_;
+  std::optional<display::Raster> picture_;
+  std::uint64_t readsAtPicture_ = 0;
   std::optional<RunTally> tallyAtStop_;
   std::optional<std::uint64_t> readsAtStop_;
 };
@@ -281,7 +287,8 @@ bool WriteHeatmap(host::OutputFile& out, const HeadCounts& heads, std::string& e
 
 }  // namespace
 
-RecordResult Record(const Options& options, const host::RunRecord* replayed) {
+RecordResult Record(const Options& options, const host::LoadedRun* loaded) {
+  const host::RunRecord* replayed = loaded != nullptr ? &loaded->run : nullptr;
   RecordResult result;
   Outputs outputs;
   std::string& error = result.error;
@@ -382,11 +389,15 @@ RecordResult Record(const Options& options, const host::RunRecord* replayed) {
   run.surface().set_observer(nullptr);
   // The picture is the raster at the stop; the counts are those of the statements made by then.
   if (stop && stop->picture()) {
-    const host::IndexedImage& picture = *stop->picture();
-    for (int row = 0; row < picture.height; ++row) {
-      for (int column = 0; column < picture.width; ++column)
-        run.surface().raster().Set(column, row, display::ColourIndex{picture.at(column, row)});
+    error = host::CheckAtPicture(*loaded, stop->readsAtPicture(), *stop->picture());
+    if (!error.empty()) {
+      error = "--run: '" + host::Shown(options.runPath) + "': " + error;
+      for (auto& file : outputs.files) file->Discard();
+      result.console.clear();  // the refused run showed nothing
+      result.exitCode = kExitBadArguments;
+      return result;
     }
+    run.surface().raster() = *stop->picture();
   }
   const RunTally* counted = stop && stop->tallyAtStop() ? &*stop->tallyAtStop()
                             : tally                     ? &*tally

@@ -12,6 +12,7 @@
 #include "host/clock/live_clock.h"
 #include "host/clock/replay_clock.h"
 #include "host/clock/run_file.h"
+#include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
 #include "host/image/png_file.h"
 #include "host/image/png_text.h"
@@ -204,26 +205,11 @@ EMSCRIPTEN_KEEPALIVE unsigned char* morvane_buffer(int size) {
 // The buffer's run file, or the PNG that carries one, as the run the next run replays; 0 when it
 // is good, else 1 with morvane_run_error saying why. morvane_run_text then gives its text.
 EMSCRIPTEN_KEEPALIVE int morvane_load_run() {
-  std::string text;
-  if (host::LooksLikePng(gBuffer.data(), gBuffer.size())) {
-    switch (host::FindPngText(gBuffer.data(), gBuffer.size(), host::kRunKeyword, text)) {
-      case host::PngText::kFound:
-        break;
-      case host::PngText::kAbsent:
-        gRunError = "a picture that carries no run";
-        return 1;
-      case host::PngText::kNotPng:
-        gRunError = "not a whole PNG";
-        return 1;
-    }
-  } else {
-    text.assign(gBuffer.begin(), gBuffer.end());
-  }
-  host::RunRecord run;
-  if (!host::ParseRun(text, run, gRunError)) return 1;
-  gReplay = host::ReplayOf(run);
-  gReplayPlots = run.plots;
-  gRunText = std::move(text);
+  host::LoadedRun loaded;
+  if (!host::ReadRun(gBuffer.data(), gBuffer.size(), loaded, gRunError)) return 1;
+  gReplay = host::ReplayOf(loaded.run);
+  gReplayPlots = loaded.run.plots;
+  gRunText = host::FormatRun(loaded.run);
   return 0;
 }
 

@@ -3,7 +3,7 @@
 // key; a link's or a screenshot's picture is compared with the replay's.
 import { COLUMNS, ROWS, dom, page, text } from "./context.js";
 import { downloadBlob, stamp } from "./controls.js";
-import { showLabel, showNotice, showTitle, say } from "./status.js";
+import { say, showLabel, showNotice, showTitle, tapping } from "./status.js";
 
 // A run in a link: its run file deflated, in URL-safe base64, after "#run="; after "&picture=",
 // a digest of its picture. Longer links than this are cut short by many mail and chat programs:
@@ -74,9 +74,11 @@ async function differingPixels(png, rgba) {
 }
 
 export async function shareRun() {
+  // The run and its picture together, before the walk goes on while the run is packed.
   const words = text(page.module._morvane_run_text(0));
+  const digest = pictureDigest(rasterRgba());
   const link = location.href.split("#")[0] + RUN_PREFIX + await packRun(words) +
-      PICTURE_PARAMETER + pictureDigest(rasterRgba());
+      PICTURE_PARAMETER + digest;
   if (link.length > MOST_LINK) {
     dom.shareLink.hidden = true;
     const name = stamp() + "-run.txt";
@@ -166,7 +168,10 @@ async function reached(replay) {
   }
   replay.mismatch = mismatch;
   document.body.dataset.replayCheck = check;
-  if (replay.phase === "held") say("The replayed run's picture." + mismatch + " Any key goes on.", true);
+  if (replay.phase === "held") {
+    say("The replayed run's picture." + mismatch +
+        (tapping() ? " A tap on the picture goes on." : " Any key goes on."), true);
+  }
   showTitle();
   showLabel();
 }

@@ -9,14 +9,17 @@ namespace {
 
 using std::string_view;
 
+enum class Number { kGood, kNotDigits, kTooLarge };
+
 // Digits only, at most `high`.
-bool ParseNumber(string_view text, std::uint64_t high, std::uint64_t& out) {
-  if (text.empty() || text.size() > 20) return false;
+Number ParseNumber(string_view text, std::uint64_t high, std::uint64_t& out) {
+  if (text.empty()) return Number::kNotDigits;
   for (const char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return Number::kNotDigits;
   }
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc{} && end == text.data() + text.size() && out <= high;
+  if (ec != std::errc{} || out > high) return Number::kTooLarge;
+  return end == text.data() + text.size() ? Number::kGood : Number::kNotDigits;
 }
 
 // The lines of a text, each without its line end ("\n", or "\r\n").
@@ -134,8 +137,20 @@ bool ParseRun(string_view text, RunRecord& out, std::string& error) {
     error = std::string("not a run file (its first line is not '") + kRunFileMagic + " 1')";
     return false;
   }
+  // A number's fault: not digits (`expected`), or beyond the largest a run can hold.
+  auto number = [&](string_view digits, std::uint64_t& n, const std::string& expected) {
+    switch (ParseNumber(digits, kMostCount, n)) {
+      case Number::kGood:
+        return true;
+      case Number::kNotDigits:
+        return fail(expected);
+      case Number::kTooLarge:
+        break;
+    }
+    return fail(std::string(digits) + " is too large (at most " + std::to_string(kMostCount) + ")");
+  };
   std::uint64_t version = 0;
-  if (!ParseNumber(value, kMostCount, version)) return fail("not a version number");
+  if (!number(value, version, "not a version number")) return false;
   if (version != kRunFileVersion) {
     return fail("version " + std::to_string(version) + " is not supported (this one reads " +
                 std::to_string(kRunFileVersion) + ")");
@@ -143,14 +158,12 @@ bool ParseRun(string_view text, RunRecord& out, std::string& error) {
 
   RunRecord run;
   if (!next("'plots N'")) return false;
-  if (!Field(line, "plots", value) || !ParseNumber(value, kMostCount, run.plots)) {
-    return fail("expected 'plots N'");
-  }
+  if (!Field(line, "plots", value)) return fail("expected 'plots N'");
+  if (!number(value, run.plots, "expected 'plots N'")) return false;
   if (!next("'reads N'")) return false;
-  if (!Field(line, "reads", value) || !ParseNumber(value, kMostCount, run.reads) ||
-      run.reads == 0) {
-    return fail("expected 'reads N', N at least 1");
-  }
+  if (!Field(line, "reads", value)) return fail("expected 'reads N', N at least 1");
+  if (!number(value, run.reads, "expected 'reads N', N at least 1")) return false;
+  if (run.reads == 0) return fail("expected 'reads N', N at least 1");
   if (!next("'start HH:MM:SS.CC'")) return false;
   std::uint32_t start = 0;
   if (!Field(line, "start", value) || !ParseReading(value, start)) {
@@ -164,9 +177,11 @@ bool ParseRun(string_view text, RunRecord& out, std::string& error) {
     const std::size_t space = line.find(' ');
     std::uint64_t gap = 0;
     std::uint64_t step = 0;
-    if (space == string_view::npos || !ParseNumber(line.substr(0, space), kMostCount, gap) ||
-        !ParseNumber(line.substr(space + 1), kMostCount, step)) {
-      return fail("expected 'READS HUNDREDTHS' or 'end'");
+    const char* expected = "expected 'READS HUNDREDTHS' or 'end'";
+    if (space == string_view::npos) return fail(expected);
+    if (!number(line.substr(0, space), gap, expected) ||
+        !number(line.substr(space + 1), step, expected)) {
+      return false;
     }
     if (gap == 0) return fail("reads out of order: a change 0 reads after the one before");
     if (step == 0 || step >= random::kHundredthsPerDay) {

@@ -195,4 +195,13 @@ bool OutputFile::Fail(const char* what, int error_number) {
   return false;
 }
 
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+void RemoveFile(const std::string& path) {
+  ::unlink(path.c_str());
+}
+
 }  // namespace morvane::host

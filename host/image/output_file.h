@@ -54,4 +54,9 @@ class OutputFile {
   std::string error_;
 };
 
+// Whether anything has the name `path` (a symbolic link that leads nowhere too).
+bool FileExists(const std::string& path);
+// Removes the file `path`, when it can.
+void RemoveFile(const std::string& path);
+
 }  // namespace morvane::host

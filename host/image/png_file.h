@@ -2,6 +2,7 @@
 // pictures of the screen, and RGB pictures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ struct RgbImage {
 
 // Encodes `image` as an 8-bit RGB PNG. False with `error` set when libpng refuses.
 bool EncodePng(const RgbImage& image, std::vector<unsigned char>& png, std::string& error);
+
+// Decodes a PNG of at most mostWidth x mostHeight pixels to RGB, any colour type flattened onto
+// black. False with `error` set to the decoder's reason, or to the picture's size when larger.
+bool DecodePng(const unsigned char* data, std::size_t size, int mostWidth, int mostHeight,
+               RgbImage& image, std::string& error);
 
 // Rows repeated nearest: the picture as a display of `height` rows shows it.
 IndexedImage StretchRows(const IndexedImage& image, int height);

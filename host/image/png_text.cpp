@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace morvane::host {
 namespace {
@@ -18,6 +19,22 @@ std::uint32_t BigEndian(const unsigned char* p) {
 
 void PutBigEndian(unsigned char* p, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+}
+
+// A chunk's type as a message shows it: its four letters, or their codes when not letters.
+std::string Printable(const unsigned char* type) {
+  std::string name;
+  for (int i = 0; i < 4; ++i) {
+    const unsigned char c = type[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      name += static_cast<char>(c);
+    } else {
+      name += "\\x";
+      name += "0123456789ABCDEF"[c >> 4];
+      name += "0123456789ABCDEF"[c & 0xF];
+    }
+  }
+  return name;
 }
 
 }  // namespace
@@ -46,25 +63,52 @@ bool AddPngText(std::vector<unsigned char>& png, std::string_view keyword, std::
 
 PngText FindPngText(const unsigned char* data, std::size_t size, std::string_view keyword,
                     std::string& text) {
-  if (!LooksLikePng(data, size)) return PngText::kNotPng;
+  std::string fault;
+  return FindPngText(data, size, keyword, text, fault);
+}
+
+PngText FindPngText(const unsigned char* data, std::size_t size, std::string_view keyword,
+                    std::string& text, std::string& fault) {
+  if (!LooksLikePng(data, size)) {
+    fault = "not a PNG (its signature is wrong)";
+    return PngText::kNotPng;
+  }
+  bool found = false;
   std::size_t at = sizeof kSignature;
   while (at < size) {
-    if (size - at < 12) return PngText::kNotPng;
+    if (size - at < 12) {
+      fault = "cut short: it ends inside a chunk's header, before its IEND chunk";
+      return PngText::kNotPng;
+    }
     const std::uint32_t length = BigEndian(&data[at]);
-    if (length > size - at - 12) return PngText::kNotPng;
     const unsigned char* type = &data[at + 4];
     const unsigned char* body = &data[at + 8];
-    if (std::memcmp(type, "tEXt", 4) == 0 && length > keyword.size() &&
+    const std::string name = Printable(type);
+    if (length > size - at - 12) {
+      fault = "cut short: its " + name + " chunk runs past the end of the file";
+      return PngText::kNotPng;
+    }
+    if (Crc32(type, 4 + length) != BigEndian(body + length)) {
+      fault = "a wrong CRC in its " + name + " chunk";
+      return PngText::kNotPng;
+    }
+    if (!found && std::memcmp(type, "tEXt", 4) == 0 && length > keyword.size() &&
         std::memcmp(body, keyword.data(), keyword.size()) == 0 && body[keyword.size()] == 0) {
-      if (Crc32(type, 4 + length) != BigEndian(body + length)) return PngText::kNotPng;
       text.assign(reinterpret_cast<const char*>(body + keyword.size() + 1),
                   length - keyword.size() - 1);
-      return PngText::kFound;
+      found = true;
     }
-    if (std::memcmp(type, "IEND", 4) == 0) return PngText::kAbsent;
     at += 12 + std::size_t{length};
+    if (std::memcmp(type, "IEND", 4) == 0) {
+      if (at != size) {
+        fault = "more after its IEND chunk";
+        return PngText::kNotPng;
+      }
+      return found ? PngText::kFound : PngText::kAbsent;
+    }
   }
-  return PngText::kNotPng;  // no IEND
+  fault = "cut short: it ends before its IEND chunk";
+  return PngText::kNotPng;
 }
 
 }  // namespace morvane::host

@@ -17,8 +17,11 @@ bool AddPngText(std::vector<unsigned char>& png, std::string_view keyword, std::
 
 enum class PngText { kFound, kAbsent, kNotPng };
 
-// The text of the first tEXt chunk with `keyword`. kNotPng when the bytes are not a PNG's chunks
-// (a bad signature, a chunk running past the end, a bad checksum on a text chunk).
+// The text of the first tEXt chunk with `keyword`, every chunk checked up to the IEND chunk that
+// ends the file. kNotPng when the bytes are not a whole PNG's chunks, with `fault` saying why in a
+// few words: a bad signature, a chunk cut short, a wrong CRC, no IEND chunk, bytes after it.
+PngText FindPngText(const unsigned char* data, std::size_t size, std::string_view keyword,
+                    std::string& text, std::string& fault);
 PngText FindPngText(const unsigned char* data, std::size_t size, std::string_view keyword,
                     std::string& text);
 

@@ -136,11 +136,16 @@ constexpr std::size_t kUsages = 0xE8;  // up to Right GUI
 
 struct Table {
   std::array<Set1Key, kUsages> keys{};
+  std::array<std::array<std::uint16_t, 0x80>, 2> usages{};  // [extended][code]; the first key's
 };
 
 constexpr Table BuildTable() {
   Table table;
-  for (const Entry& e : kEntries) table.keys[e.usage] = e.key;
+  for (const Entry& e : kEntries) {
+    table.keys[e.usage] = e.key;
+    std::uint16_t& usage = table.usages[e.key.extended ? 1 : 0][e.key.code];
+    if (usage == 0) usage = e.usage;
+  }
   return table;
 }
 
@@ -150,6 +155,10 @@ constexpr Table kTable = BuildTable();
 
 Set1Key Set1KeyForUsage(std::uint16_t usage) {
   return usage < kTable.keys.size() ? kTable.keys[usage] : Set1Key{};
+}
+
+std::uint16_t UsageForSet1Key(Set1Key key) {
+  return key.code < 0x80 ? kTable.usages[key.extended ? 1 : 0][key.code] : 0;
 }
 
 }  // namespace morvane::host

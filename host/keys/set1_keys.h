@@ -19,6 +19,9 @@ struct Set1Key {
 
 // Pause has no entry: it sends a sequence of its own (E1 1D 45 E1 9D C5, or E0 46 E0 C6 with Ctrl).
 Set1Key Set1KeyForUsage(std::uint16_t usage);
+// The other way, for window systems that give the set-1 code (Windows): the usage of the key that
+// sends `key`, or 0. Of the two keys that share 2B, backslash (0x31).
+std::uint16_t UsageForSet1Key(Set1Key key);
 
 // The break key (Ctrl+Pause): E0 46 E0 C6, sent while Ctrl is held.
 inline constexpr std::array<std::uint8_t, 4> kBreakKeyCodes{

@@ -1,13 +1,7 @@
 #include "host/view/screenshot.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "host/image/output_file.h"
@@ -19,27 +13,6 @@ namespace morvane::host {
 namespace {
 
 constexpr int kMaxNumber = 999;  // STEM-999.png is the last name tried
-
-bool IsDirectory(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
-std::string Getenv(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-std::string CurrentDirectory() {
-  std::vector<char> buffer(4096);
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
-  return buffer.data();
-}
 
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -123,34 +96,11 @@ std::optional<std::string> PicturesDirFromUserDirs(std::string_view text, std::s
   return found;
 }
 
-std::string FindPicturesFolder() {
-  const std::string home = Getenv("HOME");
-  std::string config = Getenv("XDG_CONFIG_HOME");
-  if (config.empty() || config.front() != '/') config = home.empty() ? "" : Join(home, ".config");
-  if (!config.empty()) {
-    std::ifstream file(Join(config, "user-dirs.dirs"));
-    if (file) {
-      std::ostringstream text;
-      text << file.rdbuf();
-      const std::optional<std::string> pictures = PicturesDirFromUserDirs(text.str(), home);
-      if (pictures && IsDirectory(*pictures)) return *pictures;
-    }
-  }
-  return CurrentDirectory();
-}
-
 std::string ScreenshotStem(const std::tm& local) {
   char name[64];
   std::snprintf(name, sizeof name, "morvane-%04d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return name;
-}
-
-std::string ScreenshotStemNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return ScreenshotStem(local);
 }
 
 ScreenshotResult SaveScreenshot(const IndexedImage& raster, const std::string& folder,
@@ -168,7 +118,7 @@ ScreenshotResult SaveScreenshot(const IndexedImage& raster, const std::string& f
     const std::string name = NumberedStem(stem, number);
     const std::string path = Join(folder, name + ".png");
     const std::string scaledPath = Join(folder, name + "-4x3.png");
-    if (Exists(path) || Exists(scaledPath)) continue;
+    if (FileExists(path) || FileExists(scaledPath)) continue;
     const OutputFile::NewName first = square.file.CommitNew(path);
     if (first == OutputFile::NewName::kTaken) continue;
     if (first == OutputFile::NewName::kFailed) {
@@ -177,7 +127,7 @@ ScreenshotResult SaveScreenshot(const IndexedImage& raster, const std::string& f
     }
     if (scaled.file.CommitNew(scaledPath) != OutputFile::NewName::kPlaced) {
       // Taken since the look a moment ago, or failed: the pair stays whole or goes.
-      ::unlink(path.c_str());
+      RemoveFile(path);
       result.error = scaled.file.ok() ? "cannot write " + scaledPath + ": the name was taken"
                                       : scaled.file.error();
       return result;

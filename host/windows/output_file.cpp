@@ -201,4 +201,12 @@ bool OutputFile::Fail(const char* what, int error_number) {
   return false;
 }
 
+bool FileExists(const std::string& path) {
+  return GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveFile(const std::string& path) {
+  DeleteFileW(WideFromUtf8(path).c_str());
+}
+
 }  // namespace morvane::host

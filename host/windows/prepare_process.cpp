@@ -12,6 +12,22 @@
 namespace morvane::host {
 
 void PrepareProcess(int& argc, char**& argv) {
+  // A window program started from a console has no standard streams: the console's, when it has
+  // one, for the report and the key prompt.
+  if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    const auto open = [](const wchar_t* name, DWORD which) {
+      const HANDLE handle =
+          CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) SetStdHandle(which, handle);
+    };
+    open(L"CONOUT$", STD_OUTPUT_HANDLE);
+    open(L"CONOUT$", STD_ERROR_HANDLE);
+    open(L"CONIN$", STD_INPUT_HANDLE);
+    std::freopen("CONOUT$", "w", stdout);
+    std::freopen("CONOUT$", "w", stderr);
+    std::freopen("CONIN$", "r", stdin);
+  }
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   int count = 0;

@@ -57,7 +57,7 @@ for file in "$shots"/*.mp4; do expect_video "$file" 1; done
 
 # A replay held at its picture records as a live run does, and the recording's key does not end
 # the hold.
-printf 'morvane-run 1\nplots 3000\nreads 1\nstart 12:00:00.00\nend\n' >"$WORK/run.txt"
+printf 'morvane-run 1\nplots 3000\nreads 529\nstart 12:00:00.00\nend\n' >"$WORK/run.txt"
 rm -f "$shots"/*.mp4
 start_morvane --run "$WORK/run.txt"
 find_window

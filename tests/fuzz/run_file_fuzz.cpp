@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "host/clock/run_check.h"
 #include "host/clock/run_file.h"
+#include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
-#include "host/image/png_text.h"
 
 namespace {
 
@@ -23,19 +24,15 @@ void Expect(bool holds, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace morvane;
-  std::string text(reinterpret_cast<const char*>(data), size);
-  if (host::LooksLikePng(data, size)) {
-    std::string carried;
-    if (host::FindPngText(data, size, host::kRunKeyword, carried) != host::PngText::kFound)
-      return 0;
-    text = carried;
-  }
-  host::RunRecord run;
+  host::LoadedRun loaded;
   std::string error;
-  if (!host::ParseRun(text, run, error)) {
+  if (!host::ReadRun(data, size, loaded, error)) {
     Expect(!error.empty() && error.find('\n') == std::string::npos, "not one line of message");
     return 0;
   }
+  const host::RunRecord& run = loaded.run;
+  Expect(host::CheckRun(run).empty(), "a run let through that its checks refuse");
+  Expect(run.plots <= host::MostPlots(run.reads), "more plots than the reads can draw");
   Expect(!run.log.empty() && run.log.front().read == 0, "no first reading at read 0");
   for (std::size_t i = 0; i < run.log.size(); ++i) {
     Expect(run.log[i].hundredths < random::kHundredthsPerDay, "a reading past the day");

@@ -67,5 +67,18 @@ TEST(Set1Keys, EachCodeBelongsToOneKey) {
   EXPECT_EQ(keys, 106);
 }
 
+// Back from each key's codes to its usage.
+TEST(Set1Keys, UsageFromTheCodes) {
+  for (int usage = 0; usage <= 0xFF; ++usage) {
+    const Set1Key key = Set1KeyForUsage(static_cast<std::uint16_t>(usage));
+    if (key.code == 0 || usage == 0x32) continue;
+    EXPECT_EQ(UsageForSet1Key(key), usage) << "usage " << usage;
+  }
+  EXPECT_EQ(UsageForSet1Key(Set1Key{0x2B, false}), 0x31);
+  EXPECT_EQ(UsageForSet1Key(Set1Key{0x1D, true}), 0xE4);  // right Ctrl
+  EXPECT_EQ(UsageForSet1Key(Set1Key{0x00, false}), 0);
+  EXPECT_EQ(UsageForSet1Key(Set1Key{0x7F, true}), 0);
+}
+
 }  // namespace
 }  // namespace morvane::host

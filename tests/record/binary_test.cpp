@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/image/png_file.h"
 #include "host/image/png_text.h"
 #include "host/posix/floating_point.h"
 #include "tests/record/test_files.h"
@@ -206,20 +207,33 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A run replayed from a screenshot that carries it draws the screenshot again; a bad run file or
-// a picture without a run is one line naming the file and the fault, exit 2, and nothing written.
+// A screenshot of `picture` (a PNG's bytes) carrying `run`.
+std::string Screenshot(const std::string& picture, const std::string& run) {
+  std::vector<unsigned char> png(picture.begin(), picture.end());
+  EXPECT_TRUE(host::AddPngText(png, host::kRunKeyword, run));
+  return std::string(png.begin(), png.end());
+}
+
+// The offset of the first chunk of `type`'s data.
+std::size_t ChunkData(const std::string& png, const char* type) {
+  const std::size_t at = png.find(type);
+  EXPECT_NE(at, std::string::npos) << type;
+  return at + 4;
+}
+
+// A run replayed from a screenshot that carries it draws the screenshot again; a bad run file, an
+// inconsistent or edited run, or a picture without a run is one line naming the file and the
+// fault, exit 2, and nothing written.
 TEST_F(RecordBinary, ReplaysARunFromAScreenshotAndRefusesBadRunFiles) {
   const std::string run =
-      "morvane-run 1\nplots 700\nreads 150\nstart 23:59:59.80\n40 5\n40 6\nend\n";
+      "morvane-run 1\nplots 700\nreads 130\nstart 23:59:59.80\n40 5\n40 6\nend\n";
   WriteFile(dir_ / "run.txt", run);
   Outcome o = Run("--run run.txt --png shot.png");
   ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(o.out, "*Break*");
   // The screenshot as the window writes it: the picture, and the run in its text chunk.
   const std::string plain = ReadFile(dir_ / "shot.png");
-  std::vector<unsigned char> png(plain.begin(), plain.end());
-  ASSERT_TRUE(host::AddPngText(png, host::kRunKeyword, run));
-  const std::string shot(png.begin(), png.end());
+  const std::string shot = Screenshot(plain, run);
   WriteFile(dir_ / "carried.png", shot);
   o = Run("--run carried.png --png again.png --trace t.txt");
   ASSERT_EQ(o.exitCode, 0) << o.err;
@@ -231,6 +245,25 @@ TEST_F(RecordBinary, ReplaysARunFromAScreenshotAndRefusesBadRunFiles) {
   WriteFile(dir_ / "order.txt",
             "morvane-run 1\nplots 9\nreads 50\nstart 12:00:00.00\n40 5\n0 6\nend\n");
   fs::copy_file(dir_ / "shot.png", dir_ / "plain.png");
+  const std::string header = "morvane-run 1\nplots ";
+  // One digit of the plot count changed, the chunk's CRC made right again.
+  WriteFile(dir_ / "edited.png", Screenshot(plain, header + "701" + run.substr(header.size() + 3)));
+  WriteFile(dir_ / "fewer.txt", header + "600" + run.substr(header.size() + 3));
+  WriteFile(dir_ / "short.txt", header + "100" + run.substr(header.size() + 3));
+  WriteFile(dir_ / "huge.txt", header + "2000000000000" + run.substr(header.size() + 3));
+  WriteFile(dir_ / "digits.txt", header + "99999999999999999999" + run.substr(header.size() + 3));
+  WriteFile(dir_ / "held.txt", header + "9\nreads 300000000\nstart 12:00:00.00\nend\n");
+  std::string crc = shot;
+  crc[ChunkData(shot, "tEXt") + 20] ^= 1;
+  WriteFile(dir_ / "crc.png", crc);
+  std::string idat = shot;
+  idat[ChunkData(shot, "IDAT") + 5] ^= 1;
+  WriteFile(dir_ / "idat.png", idat);
+  WriteFile(dir_ / "cut.png", shot.substr(0, shot.size() - 12));
+  std::vector<unsigned char> small;
+  std::string why;
+  ASSERT_TRUE(host::EncodePng(host::IndexedImage(10, 10), host::ScreenPalette(), small, why));
+  WriteFile(dir_ / "small.png", Screenshot(std::string(small.begin(), small.end()), run));
   fs::create_directory(dir_ / "folder");
   const struct {
     const char* file;
@@ -242,6 +275,27 @@ TEST_F(RecordBinary, ReplaysARunFromAScreenshotAndRefusesBadRunFiles) {
       {"order.txt",
        "--run: 'order.txt': line 6: reads out of order: a change 0 reads after the one before"},
       {"plain.png", "--run: 'plain.png': a picture that carries no run"},
+      {"edited.png",
+       "--run: 'edited.png': the run does not match its picture: its replay differs in 1 pixel"},
+      {"fewer.txt",
+       "--run: 'fewer.txt': the run does not match its log: its 600 plots are drawn by read 114, "
+       "and it says 130 reads"},
+      {"short.txt",
+       "--run: 'short.txt': plots 100 cannot be drawn in 130 reads (450 to 776 plots)"},
+      {"huge.txt",
+       "--run: 'huge.txt': plots 2000000000000 cannot be drawn in 130 reads (450 to 776 plots)"},
+      {"digits.txt",
+       "--run: 'digits.txt': line 2: 99999999999999999999 is too large (at most "
+       "4611686018427387904)"},
+      {"held.txt",
+       "--run: 'held.txt': the reading 12:00:00.00 is held for 300000000 reads, more than a live "
+       "clock gives between two ticks (268435456)"},
+      {"crc.png", "--run: 'crc.png': not a whole PNG: a wrong CRC in its tEXt chunk"},
+      {"idat.png", "--run: 'idat.png': not a whole PNG: a wrong CRC in its IDAT chunk"},
+      {"cut.png", "--run: 'cut.png': not a whole PNG: cut short: it ends before its IEND chunk"},
+      {"small.png",
+       "--run: 'small.png': not a screenshot: its picture is 10 x 10, not a screen's 640 x 350 (or "
+       "640 x 480 at 4:3)"},
       {"missing.txt", "--run: 'missing.txt': cannot read it: No such file or directory"},
       {"folder", "--run: 'folder': cannot read it: Is a directory"},
   };

@@ -15,6 +15,7 @@
 #include "app/record/record.h"
 #include "app/record/walk_run.h"
 #include "host/clock/pc_timer.h"
+#include "host/clock/run_check.h"
 #include "host/clock/scripted_clock.h"
 #include "host/image/indexed_image.h"
 #include "tests/record/png_decode.h"
@@ -41,6 +42,14 @@ host::RunRecord ScriptAsRun(std::uint32_t start, std::uint64_t k, std::uint32_t 
   return run;
 }
 
+// The first `reads` reads of a run.
+host::RunRecord RunUntil(const host::RunRecord& run, std::uint64_t reads) {
+  host::RunRecord until = run;
+  until.reads = reads;
+  while (until.log.size() > 1 && until.log.back().read >= reads) until.log.pop_back();
+  return until;
+}
+
 std::vector<std::uint32_t> Readings(const host::Replay& replay, std::size_t n) {
   host::ScriptedClock clock(replay);
   std::vector<std::uint32_t> readings;
@@ -60,6 +69,11 @@ TEST(ReplayClock, GivesTheLogReadForReadThenTicksAtTheRunsRate) {
   } cases[] = {
       // Changes every 3 reads; the run's last read is read 7, so the next tick is at read 9.
       {"ticks", {0, 8, {{0, 0}, {3, t1}, {6, t2}}}, 3, {0, 0, 0, t1, t1, t1, t2, t2, t2, t3, t3}},
+      // 5 reads for 2 changes: 2.5 a tick, rounded to 3 (truncated, the tick would be at read 9).
+      {"rounded",
+       {0, 8, {{0, 0}, {2, t1}, {5, t2}}},
+       3,
+       {0, 0, t1, t1, t1, t2, t2, t2, t3, t3, t3, host::HundredthsFromTicks(4)}},
       // The reading held past the rate: the first tick after the log falls after read 10.
       {"held", {0, 11, {{0, 0}, {2, t1}}}, 2, {0, 0, t1, t1, t1, t1, t1, t1, t1, t1, t1, t1, t2}},
       // One reading all run long: the rate is the run's reads.
@@ -120,7 +134,8 @@ TEST(RecordReplay, ARunReplayedFromItsLogWritesTheSameFiles) {
     Options replayed = Base(std::string(s.name) + "-replayed");
     replayed.steps = 6000;
     replayed.stepsGiven = true;
-    ASSERT_EQ(Record(replayed, &run).exitCode, 0);
+    const host::LoadedRun loaded{run, std::nullopt};
+    ASSERT_EQ(Record(replayed, &loaded).exitCode, 0);
     EXPECT_EQ(Outputs(replayed), Outputs(live));
   }
 }
@@ -130,15 +145,19 @@ class PictureAt : public OffScreen {
  public:
   explicit PictureAt(std::uint64_t plots) : plots_(plots) {}
   std::uint64_t PlotBudgetSpent() override {
-    if (!picture) picture = host::RasterImage(surface->raster());
+    if (!picture) {
+      picture = host::RasterImage(run->surface().raster());
+      reads = run->clock().reads();
+    }
     return kUnlimitedPlots;
   }
-  void Attach(display::Surface& s) {
-    surface = &s;
-    s.set_plot_budget(plots_);
+  void Attach(WalkRun& r) {
+    run = &r;
+    r.surface().set_plot_budget(plots_);
   }
-  display::Surface* surface = nullptr;
+  WalkRun* run = nullptr;
   std::optional<host::IndexedImage> picture;
+  std::uint64_t reads = 0;  // at the picture
 
  private:
   std::uint64_t plots_;
@@ -161,7 +180,8 @@ TEST(RecordReplay, StopsAfterExactlyThePlotsThePictureHeld) {
   Options whole = Base("whole");
   whole.steps = 1500;
   whole.stepsGiven = true;
-  ASSERT_EQ(Record(whole, &script).exitCode, 0);
+  const host::LoadedRun wholeRun{script, std::nullopt};
+  ASSERT_EQ(Record(whole, &wholeRun).exitCode, 0);
   const std::vector<std::string> trace = Lines(ReadFile(whole.tracePath));
   // The first line 183 statement from plot 3000 on: its six plots are one statement.
   std::size_t first183 = 0;
@@ -182,21 +202,23 @@ TEST(RecordReplay, StopsAfterExactlyThePlotsThePictureHeld) {
   };
   for (const auto& stop : stops) {
     SCOPED_TRACE(stop.what);
-    host::RunRecord run = script;
-    run.plots = stop.plots;
-    Options o = Base(std::string("stop-") + std::to_string(stop.plots));
-    o.frameEvery = 1000;
-    ASSERT_EQ(Record(o, &run).exitCode, 0);
-    const std::vector<std::string> lines = Lines(ReadFile(o.tracePath));
-    EXPECT_EQ(lines, std::vector<std::string>(
-                         trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(stop.plots)));
-
     PictureAt screen(stop.plots);
     const host::Replay replay = host::ReplayOf(script);
     WalkRun reference(RunSettings{1500, 0, 1, 1, extended::ArithmeticKind::kX87, &replay}, screen);
-    screen.Attach(reference.surface());
+    screen.Attach(reference);
     if (stop.plots == 0) screen.picture = host::RasterImage(reference.surface().raster());
     reference.Run();
+
+    // The run as a screenshot at the stop would carry it.
+    host::LoadedRun loaded{RunUntil(script, std::max<std::uint64_t>(screen.reads, 1)),
+                           std::nullopt};
+    loaded.run.plots = stop.plots;
+    Options o = Base(std::string("stop-") + std::to_string(stop.plots));
+    o.frameEvery = 1000;
+    ASSERT_EQ(Record(o, &loaded).exitCode, 0);
+    const std::vector<std::string> lines = Lines(ReadFile(o.tracePath));
+    EXPECT_EQ(lines, std::vector<std::string>(
+                         trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(stop.plots)));
     testing::DecodedPng png;
     std::string error;
     ASSERT_TRUE(testing::DecodePng(o.pngPath, png, error)) << error;
@@ -207,6 +229,36 @@ TEST(RecordReplay, StopsAfterExactlyThePlotsThePictureHeld) {
     EXPECT_EQ(stats["clock_reads"].get<std::uint64_t>(), stats["launches"].get<std::uint64_t>() +
                                                              stats["steps"].get<std::uint64_t>() +
                                                              stop.cutStep);
+  }
+}
+
+// The reads made by each plot of a run.
+class ReadsAtPlots : public display::PlotObserver {
+ public:
+  void Plotted(const display::PlotRecord&) override { reads.push_back(run->clock().reads()); }
+  WalkRun* run = nullptr;
+  std::vector<std::uint64_t> reads;
+};
+
+// A picture after any plot of a run, taken with the reads made by then (or, between statements,
+// after the next read), is one that the checks before a replay let through: they never refuse a
+// live run.
+TEST(RunCheck, ThePlotBoundsHoldAtEveryPlotOfARun) {
+  OffScreen screen;
+  WalkRun run(RunSettings{20000, 4320000, 1, 1, extended::ArithmeticKind::kX87, nullptr}, screen);
+  ReadsAtPlots observer;
+  observer.run = &run;
+  run.surface().set_observer(&observer);
+  run.Run();
+  const std::vector<std::uint64_t>& reads = observer.reads;
+  ASSERT_GT(reads.size(), 100000u);
+  for (std::size_t p = 0; p < reads.size(); ++p) {
+    std::vector<std::uint64_t> taken = {std::max<std::uint64_t>(reads[p], 1)};
+    if (p + 1 < reads.size() && reads[p + 1] > reads[p]) taken.push_back(reads[p] + 1);
+    for (const std::uint64_t r : taken) {
+      ASSERT_LE(host::LeastPlots(r), p + 1) << r;
+      ASSERT_GE(host::MostPlots(r), p + 1) << r;
+    }
   }
 }
 

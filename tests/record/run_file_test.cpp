@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clock/run_check.h"
 #include "host/clock/run_file.h"
 #include "host/image/indexed_image.h"
 #include "host/image/png_file.h"
@@ -126,6 +127,30 @@ TEST(PngText, TheRunRidesInATextChunkThatDecodersAccept) {
   EXPECT_EQ(FindPngText(notPng, sizeof notPng, kRunKeyword, text), PngText::kNotPng);
   std::vector<unsigned char> noEnd(png.begin(), png.end() - 12);
   EXPECT_FALSE(AddPngText(noEnd, kRunKeyword, "x"));
+}
+
+// The picture is compared pixel for pixel, except in the cells of the break's report, which a
+// screenshot at the key prompt shows in light grey over the walk.
+TEST(RunCheck, AReplayMatchesItsPictureOutsideTheReportsCells) {
+  display::Raster raster;
+  raster.Set(320, 175, display::ColourIndex{15});
+  raster.Set(12, 20, display::ColourIndex{14});
+  raster.Set(200, 100, display::ColourIndex{12});
+  LoadedRun loaded{RunRecord{0, 1, {}}, RasterImage(raster)};
+  EXPECT_TRUE(MatchesPicture(loaded, raster));
+  // "*" in the cell at column 8, row 14: its glyph over the yellow pixel.
+  for (int row = 14; row < 28; ++row) {
+    for (int column = 8; column < 16; ++column) loaded.picture->at(column, row) = 0;
+  }
+  loaded.picture->at(12, 20) = 7;
+  loaded.picture->at(13, 21) = 7;
+  EXPECT_EQ(PixelsOffPicture(loaded, raster), 0u);
+  loaded.picture->at(200, 100) = 0;
+  loaded.picture->at(201, 100) = 14;
+  EXPECT_EQ(PixelsOffPicture(loaded, raster), 2u);
+  EXPECT_EQ(CheckAtPicture(loaded, 0, raster),
+            "the run does not match its picture: its replay differs in 2 pixels");
+  EXPECT_TRUE(MatchesPicture(LoadedRun{}, raster));
 }
 
 }  // namespace

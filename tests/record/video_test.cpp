@@ -168,7 +168,7 @@ TEST_F(RecordVideo, AReplaysVideoEndsWithItsPicture) {
   constexpr std::uint64_t kPicturePlots = 1234;  // inside a step
   {
     std::ofstream file(In("r.txt"));
-    file << "morvane-run 1\nplots " << kPicturePlots << "\nreads 40\nstart 23:59:59.90\n"
+    file << "morvane-run 1\nplots " << kPicturePlots << "\nreads 218\nstart 23:59:59.90\n"
          << "9 5\n20 6\nend\n";
   }
   ASSERT_EQ(Run("--run r.txt --video v.mkv --size 640x350 --png p.png").exitCode, 0);

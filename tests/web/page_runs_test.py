@@ -72,6 +72,20 @@ class Replays(PageCase):
         self.assertEqual(self.status(), "")
         self.assertEqual(self.evaluate("document.title"), "Morvane - 6000 points/s - replay")
 
+    def test_a_link_made_while_the_walk_runs_is_of_one_picture(self):
+        """Unpaced, the walk goes on while the link is packed: the link's run and its picture's
+        digest are of the same moment."""
+        self.max_pace()
+        time.sleep(0.3)
+        self.open_fresh(self.share())
+        self.wait_held("the replay's picture")
+        self.assertEqual(self.evaluate("document.body.dataset.replayCheck"), "match")
+
+    def max_pace(self):
+        self.evaluate("document.getElementById('pace').value = '7';"
+                      "document.getElementById('pace').dispatchEvent(new Event('change'))")
+        self.browser.wait_for("document.title === 'Morvane - max'", timeout=3)
+
     def test_a_link_of_a_long_run_reaches_its_picture_at_once(self):
         """A run of millions of points, hours at the default pace, replays unpaced in seconds,
         saying how far it got meanwhile."""
@@ -81,9 +95,7 @@ class Replays(PageCase):
             addEventListener("DOMContentLoaded", () => new MutationObserver(() => {
               __notices.push(document.getElementById("notice").textContent);
             }).observe(document.getElementById("notice"), { childList: true }));"""})
-        self.evaluate("document.getElementById('pace').value = '7';"
-                      "document.getElementById('pace').dispatchEvent(new Event('change'))")
-        b.wait_for("document.title === 'Morvane - max'", timeout=3)
+        self.max_pace()
         time.sleep(1.5)
         picture, _, _ = self.paused_run()
         plots = self.plots()

@@ -206,6 +206,28 @@ TEST(ClockLog, KeepsEveryEntryExactlyWhateverItsSize) {
   EXPECT_EQ(log.Entries(), entries);
 }
 
+// Seven bits a byte, low first: an entry costs its gap's bytes and its step's, each at the
+// boundaries of its length and at its largest.
+TEST(ClockLog, EncodesEachNumberInSevenBitsAByte) {
+  const struct {
+    std::uint64_t gap;
+    std::uint32_t step;
+    std::size_t bytes;
+  } cases[] = {
+      {127, 1, 2}, {128, 1, 3},   {16383, 1, 3}, {16384, 1, 4},   {1, 127, 2},
+      {1, 128, 3}, {1, 16383, 3}, {1, 16384, 4}, {1, 8639999, 5}, {~0ull, 8639999, 14},
+  };
+  for (const auto& c : cases) {
+    ClockLog log;
+    log.Add(0, 0);
+    const std::size_t first = log.bytes();
+    log.Add(c.gap, c.step);
+    EXPECT_EQ(log.bytes() - first, c.bytes) << c.gap << " " << c.step;
+    EXPECT_EQ(log.Entries(), (std::vector<ClockChange>{{0, 0}, {c.gap, c.step}}))
+        << c.gap << " " << c.step;
+  }
+}
+
 TEST(ClockLog, TakesAFewBytesATick) {
   ClockLog log;
   std::uint64_t read = 0;
