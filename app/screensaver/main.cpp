@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
 #include "host/clock/run_file.h"
+#include "host/clock/shown.h"
 #include "host/posix/posix_process.h"
 #include "host/view/view_host.h"
 #include "host/x11/window_target.h"
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     } else if (argument == "--window-id" && i + 1 < argc) {
       const auto id = host::ParseWindowId(argv[++i]);
       if (!id) {
-        std::fprintf(stderr, "morvane: --window-id: '%s' is no window id\n", argv[i]);
+        std::fprintf(stderr, "morvane: --window-id: '%s' is no window id\n",
+                     host::Shown(argv[i]).c_str());
         return kUsageExit;
       }
       target = host::WindowTarget{host::TargetKind::kWindowId, *id};
@@ -92,9 +93,21 @@ int main(int argc, char** argv) {
     } else if (argument == "--window") {
       target = host::WindowTarget{};
     } else {
-      std::fprintf(stderr, "morvane: unknown argument '%s' (see --help)\n", argv[i]);
+      std::fprintf(stderr, "morvane: unknown argument '%s' (see --help)\n",
+                   host::Shown(argv[i]).c_str());
       return kUsageExit;
     }
+  }
+  const char* start = std::getenv("MORVANE_CLOCK_START");
+  std::optional<std::uint32_t> startHundredths;
+  if (start != nullptr && start[0] != '\0') {
+    std::uint32_t hundredths = 0;
+    if (!host::ParseReading(start, hundredths)) {
+      std::fprintf(stderr, "morvane: MORVANE_CLOCK_START: '%s' is not a time HH:MM:SS.CC\n",
+                   host::Shown(start).c_str());
+      return kUsageExit;
+    }
+    startHundredths = hundredths;
   }
   host::X11Driver driver(*target);
   std::string error;
@@ -103,14 +116,8 @@ int main(int argc, char** argv) {
     return kNoWindowExit;
   }
   host::SystemRealTime realTime;
-  const char* start = std::getenv("MORVANE_CLOCK_START");
-  if (start != nullptr && start[0] != '\0') {
-    std::uint32_t hundredths = 0;
-    if (!host::ParseReading(start, hundredths)) {
-      std::fprintf(stderr, "morvane: MORVANE_CLOCK_START: '%s' is not a time HH:MM:SS.CC\n", start);
-      return kUsageExit;
-    }
-    host::ShiftedRealTime shifted(realTime, hundredths);
+  if (startHundredths) {
+    host::ShiftedRealTime shifted(realTime, *startHundredths);
     host::LiveClock clock(shifted);
     return Run(driver, clock);
   }

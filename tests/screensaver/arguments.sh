@@ -27,6 +27,8 @@ expect 2 "'0x' is no window id" -- --window-id 0x
 expect 2 "'12a' is no window id" -- --window-id 12a
 expect 2 "XSCREENSAVER_WINDOW" XSCREENSAVER_WINDOW=root -- --root
 expect 2 "MORVANE_CLOCK_START" MORVANE_CLOCK_START=25:00:00.00 -- --root
+expect 2 "MORVANE_CLOCK_START" MORVANE_CLOCK_START=12:00 DISPLAY=:9999 -- --root
+expect 2 "x1B\[2J' is no window id" -- --window-id $'\e[2J'
 expect 1 "no window 0x1fffffff" -- --window-id 0x1fffffff
 expect 1 "cannot open the X display ':9999'" DISPLAY=:9999 -- --root
 expect 1 "DISPLAY is not set" -u DISPLAY -- --window
