@@ -140,7 +140,7 @@ void X11Driver::NoteErrors() {
 }
 
 void X11Driver::Present(const display::Raster& raster, Aspect aspect, bool whole) {
-  if (!shown()) return;
+  if (!shown() || gone_) return;
   picture_.Present(raster, aspect, whole);
   XFlush(display_);
   NoteErrors();

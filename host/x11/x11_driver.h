@@ -28,7 +28,8 @@ class X11Driver final : public ViewDriver {
 
   // ViewDriver. Open writes why it failed to standard error.
   bool Open() override;
-  bool shown() const override { return display_ != nullptr && !gone_; }
+  // Shown until the view host is told that the window has gone.
+  bool shown() const override { return display_ != nullptr && !told_; }
   void Present(const display::Raster& raster, Aspect aspect, bool whole) override;
   void ShowStatus(const std::string&) override {}
   bool TakeEvents(DriverEvents& events, int timeoutMs, int inputFd) override;
