@@ -48,6 +48,9 @@ class Access(PageCase):
         """Every control, the shared link and the key help's toggle at least 44 CSS pixels each
         way, inside the screen, and nothing left highlighted after a tap."""
         tap = self.phone()
+        self.assertEqual(self.evaluate(
+            "document.getElementById('share-link').getBoundingClientRect().width"), 0,
+            "no link before one is asked for")
         self.click("#share")
         self.browser.wait_for("!document.getElementById('share-link').hidden", timeout=10,
                               what="the link")

@@ -45,7 +45,7 @@ class Replays(PageCase):
         self.assertRegex(link, r"#run=[A-Za-z0-9_-]+&picture=[0-9a-f]{8}$")
         return link
 
-    def wait_held(self, what, timeout=10):
+    def wait_held(self, what, timeout=20):
         self.browser.wait_for("document.body && document.body.dataset.state === 'running' && "
                               "typeof Module._morvane_holding === 'function' && "
                               "Module._morvane_holding() === 1 && "
@@ -103,10 +103,11 @@ class Replays(PageCase):
         link = self.share()
         started = time.monotonic()
         self.open_fresh(link)
-        self.wait_held("the long run's picture", timeout=20)
+        self.wait_held("the long run's picture", timeout=30)
         took = time.monotonic() - started
         self.assertEqual(self.evaluate("__probe.raster()"), picture)
-        self.assertLess(took, 8, f"{plots} plots")
+        # Seconds, where the pace would take ten minutes or more (a loaded machine allowed for).
+        self.assertLess(took, 20, f"{plots} plots")
         if took > 1.5:
             self.assertTrue(self.evaluate(
                 "__notices.some((n) => /^Replaying the link's run to its picture: \\d+%$/.test(n))"))

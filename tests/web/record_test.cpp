@@ -182,6 +182,25 @@ TEST(MORVANE_RECORD_SUITE, HelpAndErrorsAsTheDesktopTool) {
   }
 }
 
+// A screenshot's run, taken on Linux, replayed to the same files.
+TEST(MORVANE_RECORD_SUITE, ReplaysAScreenshotAsTheDesktopTool) {
+  const std::string shot =
+      std::string(MORVANE_SOURCE_DIR) + "/tests/fuzz/corpus/run_file/screenshot.png";
+  auto flags = [&](const std::string& tag) {
+    const std::string base = kDir + "/" + tag;
+    return "--run " + shot + " --trace " + base + ".txt --png " + base + ".png --stats " + base +
+           ".json";
+  };
+  const Outcome web = RunTool(kWeb, flags("web-replay"), "web-replay");
+  const Outcome desktop = RunTool(kDesktop, flags("desktop-replay"), "desktop-replay");
+  ASSERT_EQ(web.exitCode, 0) << web.err;
+  ASSERT_EQ(desktop.exitCode, 0) << desktop.err;
+  EXPECT_EQ(web.out, desktop.out);
+  EXPECT_EQ(ReadFile(kDir + "/web-replay.txt"), ReadFile(kDir + "/desktop-replay.txt"));
+  EXPECT_EQ(PngIndices(kDir + "/web-replay.png"), PngIndices(kDir + "/desktop-replay.png"));
+  EXPECT_EQ(ReadFile(kDir + "/web-replay.json"), ReadFile(kDir + "/desktop-replay.json"));
+}
+
 // Neither build has video: --video says so in one line.
 TEST(MORVANE_RECORD_SUITE, VideoIsRefusedInOneLine) {
   const Outcome web = RunTool(kWeb, "--steps 10 --video " + kDir + "/none.mp4", "web-video");
