@@ -10,15 +10,16 @@
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
 #include "host/clock/replay_clock.h"
+#include "host/clock/run_check.h"
 #include "host/clock/run_file.h"
 #include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
 #include "host/clock/shown.h"
-#include "host/posix/console_view.h"
+#include "host/posix/console_keys.h"
 #include "host/posix/posix_process.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/sdl_window.h"
-#include "host/terminal/terminal_host.h"
+#include "host/terminal/terminal_driver.h"
 #include "host/view/view_host.h"
 #include "random/generator.h"
 #include "walk/program.h"
@@ -82,8 +83,9 @@ constexpr const char* kHelp =
     "Signals: SIGINT is the break; SIGTERM, SIGHUP and SIGQUIT end the run at once, with no\n"
     "key prompt.\n"
     "\n"
-    "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
-    "connection was lost; 128 + N after SIGTERM, SIGHUP or SIGQUIT (signal N).\n";
+    "Exit codes: 0 after a break or a report; 2 for a wrong argument, or a replay that does not\n"
+    "match its picture; 3 when the display connection was lost; 128 + N after SIGTERM, SIGHUP\n"
+    "or SIGQUIT (signal N).\n";
 
 // The program on a frame over the process and `view`, with its own generator and variables.
 template <typename ClockType>
@@ -97,59 +99,64 @@ int RunProgram(morvane::host::PosixProcess& process, morvane::frame::View& view,
   return walk::RunOnFrame(frame, machine);
 }
 
-// A live run in the terminal.
+// A live run, or the replay of `replayed` (from the file `path`) held at its picture, on the view
+// host over `driver`. A replay that does not match its picture says so at the hold and at the end,
+// and a run that would have ended with 0 then ends with 2.
 template <typename ClockType>
-int ShowInTerminal(ClockType& clock, std::optional<morvane::host::TerminalWay> way) {
+int Show(morvane::host::ViewDriver& driver, ClockType& clock,
+         const morvane::host::LoadedRun* replayed, const char* path) {
   using namespace morvane;
-  host::TerminalHost terminal(host::TerminalHostOptions{way});
-  display::Surface surface(terminal);
-  terminal.set_surface(&surface);
-  surface.set_plot_budget(terminal.FirstBudget());
-  host::PosixProcess process;
-  return RunProgram(process, terminal, surface, clock);
-}
-
-// A live run, or a replay held at `holdAt` plots, in the window on the view host.
-template <typename ClockType>
-int Show(ClockType& clock, std::optional<std::uint64_t> holdAt = std::nullopt) {
-  using namespace morvane;
-  host::KeepTerminalForDisplayLoss();
-  host::SdlWindow window;
   host::PosixConsoleKeys console;
-  host::ViewHost view(window, &console);
+  host::ViewHost view(driver, &console);
   view.set_run(
       [&clock](std::uint64_t plots) {
         return host::FormatRun(host::RunFromClock(clock.log(), clock.reads(), plots));
       },
-      holdAt.has_value());
-  if (holdAt) view.HoldAt(*holdAt);
+      replayed != nullptr);
+  std::string fault;
+  if (replayed != nullptr) {
+    view.HoldAt(replayed->run.plots);
+    view.set_hold_check([&](const display::Raster& raster) {
+      fault = host::CheckAtPicture(*replayed, clock.reads(), raster);
+      return fault;
+    });
+  }
   display::Surface surface(view);
-  return view.Run(surface, [&] {
+  const int code = view.Run(surface, [&] {
     host::PosixProcess process;
-    process.set_wake_fd(window.WakeFd());
+    process.set_wake_fd(driver.WakeFd());
     return RunProgram(process, view, surface, clock);
   });
+  // Said again once the terminal is given back.
+  if (fault.empty()) return code;
+  std::fprintf(stderr, "morvane: --run: '%s': %s\n", host::Shown(path).c_str(), fault.c_str());
+  return code != 0 ? code : kUsageExit;
+}
+
+// In the terminal, or in the window.
+template <typename ClockType>
+int Show(bool terminal, std::optional<morvane::host::TerminalWay> way, ClockType& clock,
+         const morvane::host::LoadedRun* replayed = nullptr, const char* path = "") {
+  using namespace morvane;
+  if (terminal) {
+    host::TerminalDriver driver(host::TerminalOptions{way});
+    return Show(driver, clock, replayed, path);
+  }
+  host::KeepTerminalForDisplayLoss();
+  host::SdlWindow driver;
+  return Show(driver, clock, replayed, path);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace morvane;
-  if (argc == 3 && std::strcmp(argv[1], "--run") == 0) {
-    host::LoadedRun loaded;
-    std::string error;
-    if (!host::LoadRun(argv[2], loaded, error)) {
-      std::fprintf(stderr, "morvane: %s\n", error.c_str());
-      return kUsageExit;
-    }
-    const host::Replay replay = host::ReplayOf(loaded.run);
-    host::ReplayClock clock(replay);
-    return Show(clock, loaded.run.plots);
-  }
   bool terminal = false;
+  bool terminalNamed = false;
   std::optional<host::TerminalWay> way;
-  if (argc > 1) {
-    const std::string_view argument(argv[1]);
+  const char* runFile = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
     if (argc == 2 && argument == "--help") {
       std::fputs(kHelp, stdout);
       return 0;
@@ -159,28 +166,31 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argument == "--run") {
-      std::fprintf(stderr, "morvane: --run: needs one file name (see morvane --help)\n");
-      return kUsageExit;
-    }
-    if (argc == 2 && argument == "--terminal") {
-      terminal = true;
-    } else if (argc == 2 && argument.starts_with("--terminal=")) {
+      if (i + 1 >= argc || runFile != nullptr) {
+        std::fprintf(stderr, "morvane: --run: needs one file name (see morvane --help)\n");
+        return kUsageExit;
+      }
+      runFile = argv[++i];
+    } else if (argument == "--terminal" && !terminalNamed) {
+      terminal = terminalNamed = true;
+    } else if (argument.starts_with("--terminal=") && !terminalNamed) {
       way = host::ParseTerminalWay(argument.substr(std::string_view("--terminal=").size()));
       if (!way) {
         std::fprintf(stderr,
                      "morvane: unknown argument '%s'; the terminal's ways are symbols, sixel, "
                      "kitty and iterm2 (see morvane --help)\n",
-                     host::Shown(argv[1]).c_str());
+                     host::Shown(argv[i]).c_str());
         return kUsageExit;
       }
-      terminal = true;
+      terminal = terminalNamed = true;
     } else {
       std::fprintf(stderr, "morvane: unknown argument '%s' (see morvane --help)\n",
-                   host::Shown(argv[1]).c_str());
+                   host::Shown(argv[i]).c_str());
       return kUsageExit;
     }
-  } else if (const char* display = std::getenv("MORVANE_DISPLAY");
-             display != nullptr && *display != '\0') {
+  }
+  if (const char* display = std::getenv("MORVANE_DISPLAY");
+      !terminalNamed && display != nullptr && *display != '\0') {
     if (std::strcmp(display, "terminal") == 0) {
       terminal = true;
     } else if (std::strcmp(display, "window") != 0) {
@@ -189,9 +199,18 @@ int main(int argc, char** argv) {
       return kUsageExit;
     }
   }
-  const auto show = [&](auto& clock) {
-    return terminal ? ShowInTerminal(clock, way) : Show(clock);
-  };
+  if (runFile != nullptr) {
+    host::LoadedRun loaded;
+    std::string error;
+    if (!host::LoadRun(runFile, loaded, error)) {
+      std::fprintf(stderr, "morvane: %s\n", error.c_str());
+      return kUsageExit;
+    }
+    const host::Replay replay = host::ReplayOf(loaded.run);
+    host::ReplayClock clock(replay);
+    return Show(terminal, way, clock, &loaded, runFile);
+  }
+  const auto show = [&](auto& clock) { return Show(terminal, way, clock); };
   host::SystemRealTime realTime;
   const char* start = std::getenv("MORVANE_CLOCK_START");
   if (start != nullptr && start[0] != '\0') {

@@ -47,6 +47,11 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   // Before Run: once `plots` plots are made the walk holds, the picture as it is then, until a key
   // that ends a hold (EndsHold) reaches the program, or a signal comes.
   void HoldAt(std::uint64_t plots) { holdAt_ = plots; }
+  // Before Run: when the hold begins, `check` is given the raster; a line it returns (the run
+  // does not match its picture) stands in the status while the walk holds.
+  void set_hold_check(std::function<std::string(const display::Raster&)> check) {
+    holdCheck_ = std::move(check);
+  }
 
   // What the status shows now: "Morvane - 6000 points/s - replay".
   const std::string& status() const { return shownStatus_; }
@@ -68,6 +73,7 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   void BusyPause() override;
   void WaitForKey(const std::atomic<std::uint8_t>& cancel) override;
   bool CanShowKeyPrompt() override { return !gone_; }
+  bool KeepConsoleOutput(char c) override;
   std::string RestoreDisplay() override;
 
  private:
@@ -90,6 +96,8 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   // Takes the events waiting, waiting first up to timeoutMs (-1: for ever, 0: not at all).
   bool TakeEvents(int timeoutMs, int inputFd);
   bool TakeHostKey(const KeyEvent& key);
+  // The second keyboard at the key prompt, unless the surface's keys are the console's.
+  ConsoleKeys* console() const;
   void Act(HostAction action);
   void Present(bool whole);
   void PresentWhenDue(Clock::time_point now);
@@ -120,7 +128,9 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   KeyTranslator translator_;
   std::bitset<0x100> hostKeyHeld_{};
   std::string shownStatus_;  // as shown
-  std::string note_;         // the last screenshot's or recording's outcome, shown for a while
+  std::function<std::string(const display::Raster&)> holdCheck_;
+  std::string holdFault_;  // what the check found at the hold
+  std::string note_;       // the last screenshot's or recording's outcome, shown for a while
   Clock::time_point noteUntil_{};
   Clock::time_point runStart_{};
   bool paceReport_ = false;
@@ -132,6 +142,7 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   std::uint64_t given_ = 0;
   std::uint64_t holdAt_ = ~std::uint64_t{0};
   bool holding_ = false;
+  bool paused_ = false;
   std::uint64_t holdEnders_ = 0;  // keys that end a hold, so far
   HostKeyboard keyboard_;
   Pacer pacer_;
