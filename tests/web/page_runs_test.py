@@ -48,7 +48,8 @@ class Replays(PageCase):
         return link
 
     def wait_held(self, what, timeout=20):
-        self.browser.wait_for("document.body && document.body.dataset.state === 'running' && "
+        self.browser.wait_for("!window.__beforeDrop && "
+                              "document.body && document.body.dataset.state === 'running' && "
                               "typeof Module._morvane_holding === 'function' && "
                               "Module._morvane_holding() === 1 && "
                               "document.body.dataset.replayCheck !== undefined",
@@ -125,7 +126,10 @@ class Replays(PageCase):
         self.assertIn("does not match", self.status())
 
     def drop(self, path, selector):
+        """The file dropped at the element's centre; wait_held then waits for the page's new
+        start, not this one."""
         b = self.browser
+        b.evaluate("window.__beforeDrop = true")
         x, y = b.centre(selector)
         data = {"items": [], "files": [path], "dragOperationsMask": 1}
         for kind in ("dragEnter", "dragOver", "drop"):
