@@ -25,7 +25,6 @@ struct EndOfRun {};
 class CountingClock : public random::Clock {
  public:
   explicit CountingClock(std::uint64_t limit) : limit_(limit) {}
-  random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
   std::uint32_t ReadHundredths() override {
     if (reads_ == limit_) throw EndOfRun{};
     const std::uint32_t h = hundredths_;

@@ -43,13 +43,14 @@ inline float TimeOfDayFromReading(ClockReading r) {
   return TimeOfDayFromHundredths(HundredthsSinceMidnight(r));
 }
 
-// Where readings come from: the host's clock, or a scripted one.
+// Where readings come from: the host's clock, or a scripted one. Every clock counts hundredths
+// since midnight.
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual ClockReading Read() = 0;
-  // The same reading as hundredths since midnight; a clock that counts hundredths overrides it.
-  virtual std::uint32_t ReadHundredths() { return HundredthsSinceMidnight(Read()); }
+  virtual std::uint32_t ReadHundredths() = 0;
+  // The same reading in hours, minutes, seconds and hundredths.
+  ClockReading Read() { return ReadingFromHundredths(ReadHundredths()); }
 };
 
 // TimeOfDay: read the clock and convert, converting only when the reading changed since the last

@@ -14,11 +14,11 @@
 #include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
 #include "host/clock/shown.h"
-#include "host/posix/console_view.h"
+#include "host/posix/console_keys.h"
 #include "host/posix/posix_process.h"
 #include "host/sdl/display_loss.h"
 #include "host/sdl/sdl_window.h"
-#include "host/terminal/terminal_host.h"
+#include "host/terminal/terminal_driver.h"
 #include "host/view/view_host.h"
 #include "random/generator.h"
 #include "walk/program.h"
@@ -97,26 +97,12 @@ int RunProgram(morvane::host::PosixProcess& process, morvane::frame::View& view,
   return walk::RunOnFrame(frame, machine);
 }
 
-// A live run in the terminal.
+// A live run, or a replay held at `holdAt` plots, on the view host over `driver`.
 template <typename ClockType>
-int ShowInTerminal(ClockType& clock, std::optional<morvane::host::TerminalWay> way) {
+int Show(morvane::host::ViewDriver& driver, ClockType& clock, std::optional<std::uint64_t> holdAt) {
   using namespace morvane;
-  host::TerminalHost terminal(host::TerminalHostOptions{way});
-  display::Surface surface(terminal);
-  terminal.set_surface(&surface);
-  surface.set_plot_budget(terminal.FirstBudget());
-  host::PosixProcess process;
-  return RunProgram(process, terminal, surface, clock);
-}
-
-// A live run, or a replay held at `holdAt` plots, in the window on the view host.
-template <typename ClockType>
-int Show(ClockType& clock, std::optional<std::uint64_t> holdAt = std::nullopt) {
-  using namespace morvane;
-  host::KeepTerminalForDisplayLoss();
-  host::SdlWindow window;
   host::PosixConsoleKeys console;
-  host::ViewHost view(window, &console);
+  host::ViewHost view(driver, &console);
   view.set_run(
       [&clock](std::uint64_t plots) {
         return host::FormatRun(host::RunFromClock(clock.log(), clock.reads(), plots));
@@ -126,30 +112,35 @@ int Show(ClockType& clock, std::optional<std::uint64_t> holdAt = std::nullopt) {
   display::Surface surface(view);
   return view.Run(surface, [&] {
     host::PosixProcess process;
-    process.set_wake_fd(window.WakeFd());
+    process.set_wake_fd(driver.WakeFd());
     return RunProgram(process, view, surface, clock);
   });
+}
+
+// In the terminal, or in the window.
+template <typename ClockType>
+int Show(bool terminal, std::optional<morvane::host::TerminalWay> way, ClockType& clock,
+         std::optional<std::uint64_t> holdAt = std::nullopt) {
+  using namespace morvane;
+  if (terminal) {
+    host::TerminalDriver driver(host::TerminalOptions{way});
+    return Show(driver, clock, holdAt);
+  }
+  host::KeepTerminalForDisplayLoss();
+  host::SdlWindow driver;
+  return Show(driver, clock, holdAt);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace morvane;
-  if (argc == 3 && std::strcmp(argv[1], "--run") == 0) {
-    host::LoadedRun loaded;
-    std::string error;
-    if (!host::LoadRun(argv[2], loaded, error)) {
-      std::fprintf(stderr, "morvane: %s\n", error.c_str());
-      return kUsageExit;
-    }
-    const host::Replay replay = host::ReplayOf(loaded.run);
-    host::ReplayClock clock(replay);
-    return Show(clock, loaded.run.plots);
-  }
   bool terminal = false;
+  bool terminalNamed = false;
   std::optional<host::TerminalWay> way;
-  if (argc > 1) {
-    const std::string_view argument(argv[1]);
+  const char* runFile = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
     if (argc == 2 && argument == "--help") {
       std::fputs(kHelp, stdout);
       return 0;
@@ -159,28 +150,31 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argument == "--run") {
-      std::fprintf(stderr, "morvane: --run: needs one file name (see morvane --help)\n");
-      return kUsageExit;
-    }
-    if (argc == 2 && argument == "--terminal") {
-      terminal = true;
-    } else if (argc == 2 && argument.starts_with("--terminal=")) {
+      if (i + 1 >= argc || runFile != nullptr) {
+        std::fprintf(stderr, "morvane: --run: needs one file name (see morvane --help)\n");
+        return kUsageExit;
+      }
+      runFile = argv[++i];
+    } else if (argument == "--terminal" && !terminalNamed) {
+      terminal = terminalNamed = true;
+    } else if (argument.starts_with("--terminal=") && !terminalNamed) {
       way = host::ParseTerminalWay(argument.substr(std::string_view("--terminal=").size()));
       if (!way) {
         std::fprintf(stderr,
                      "morvane: unknown argument '%s'; the terminal's ways are symbols, sixel, "
                      "kitty and iterm2 (see morvane --help)\n",
-                     host::Shown(argv[1]).c_str());
+                     host::Shown(argv[i]).c_str());
         return kUsageExit;
       }
-      terminal = true;
+      terminal = terminalNamed = true;
     } else {
       std::fprintf(stderr, "morvane: unknown argument '%s' (see morvane --help)\n",
-                   host::Shown(argv[1]).c_str());
+                   host::Shown(argv[i]).c_str());
       return kUsageExit;
     }
-  } else if (const char* display = std::getenv("MORVANE_DISPLAY");
-             display != nullptr && *display != '\0') {
+  }
+  if (const char* display = std::getenv("MORVANE_DISPLAY");
+      !terminalNamed && display != nullptr && *display != '\0') {
     if (std::strcmp(display, "terminal") == 0) {
       terminal = true;
     } else if (std::strcmp(display, "window") != 0) {
@@ -189,9 +183,18 @@ int main(int argc, char** argv) {
       return kUsageExit;
     }
   }
-  const auto show = [&](auto& clock) {
-    return terminal ? ShowInTerminal(clock, way) : Show(clock);
-  };
+  if (runFile != nullptr) {
+    host::LoadedRun loaded;
+    std::string error;
+    if (!host::LoadRun(runFile, loaded, error)) {
+      std::fprintf(stderr, "morvane: %s\n", error.c_str());
+      return kUsageExit;
+    }
+    const host::Replay replay = host::ReplayOf(loaded.run);
+    host::ReplayClock clock(replay);
+    return Show(terminal, way, clock, loaded.run.plots);
+  }
+  const auto show = [&](auto& clock) { return Show(terminal, way, clock); };
   host::SystemRealTime realTime;
   const char* start = std::getenv("MORVANE_CLOCK_START");
   if (start != nullptr && start[0] != '\0') {

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     return kExitBadArguments;
   }
   if (parsed.options.help) {
-    std::fputs(kHelpText, stdout);
+    std::fputs(HelpText().c_str(), stdout);
     return std::fflush(stdout) == 0 ? kExitDone : kExitCannotWrite;
   }
   if (parsed.options.version) {

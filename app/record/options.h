@@ -76,6 +76,7 @@ ParseResult ParseArguments(int argc, const char* const* argv);
 // FILE with "-4x3" before its extension.
 std::string ScaledPath(const std::string& path);
 
-extern const char kHelpText[];
+// --help's text.
+std::string HelpText();
 
 }  // namespace morvane::record

@@ -56,7 +56,6 @@ class RecordClock final : public random::Clock {
     ++reads_;
     return script_.NextHundredths();
   }
-  random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
 
   // The program's plots go to the tally, when there is one: a step's in line, the rarer ones out
   // of line.

@@ -37,7 +37,6 @@ class PageClock final : public random::Clock {
   std::uint32_t ReadHundredths() override {
     return replay_ ? replay_->ReadHundredths() : live_.ReadHundredths();
   }
-  random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
   std::uint64_t reads() const { return replay_ ? replay_->reads() : live_.reads(); }
   const host::ClockLog& log() const { return replay_ ? replay_->log() : live_.log(); }
   bool replaying() const { return replay_.has_value(); }

@@ -32,10 +32,6 @@ std::int64_t ShiftedRealTime::UtcOffsetSeconds(std::int64_t utcSeconds) {
   return source_.UtcOffsetSeconds(utcSeconds - shiftNs_ / kNanosecondsPerSecond);
 }
 
-random::ClockReading LiveClock::Read() {
-  return random::ReadingFromHundredths(ReadHundredths());
-}
-
 std::uint32_t LiveClock::ReadHundredths() {
   const RealTime now = source_.Now();
   ++reads_;

@@ -48,7 +48,6 @@ class ShiftedRealTime final : public RealTimeSource {
 class LiveClock final : public random::Clock {
  public:
   explicit LiveClock(RealTimeSource& source) : source_(source) {}
-  random::ClockReading Read() override;
   std::uint32_t ReadHundredths() override;
 
   // The reads so far, and the readings they gave.

@@ -22,7 +22,6 @@ class ReplayClock final : public random::Clock {
     ++reads_;
     return hundredths;
   }
-  random::ClockReading Read() override { return random::ReadingFromHundredths(ReadHundredths()); }
   std::uint64_t reads() const { return reads_; }
   const ClockLog& log() const { return log_; }
 

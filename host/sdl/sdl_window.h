@@ -31,7 +31,7 @@ class SdlWindow final : public ViewDriver {
   bool TakeEvents(DriverEvents& events, int timeoutMs, int inputFd) override;
   int WakeFd() const override { return waker_.wakeFd(); }
   void Close() override;
-  bool HasFullScreen() const override { return true; }
+  bool Has(HostAction) const override { return true; }
   void SetFullScreen(bool on) override;
   std::string Describe() const override;
   void EnterHostArithmetic() override {

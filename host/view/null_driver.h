@@ -1,5 +1,6 @@
 // The off-screen driver: the view host with nothing to show and keys from a script, for tests and
-// headless runs. It counts what it was asked to present and keeps the last status.
+// headless runs. It counts what it was asked to present and keeps the last status; it has no full
+// screen.
 #pragma once
 
 #include <deque>
@@ -24,7 +25,6 @@ class NullDriver final : public ViewDriver {
   bool TakeEvents(DriverEvents& events, int timeoutMs, int inputFd) override;
   int WakeFd() const override { return -1; }
   void Close() override { shown_ = false, closed_ = true; }
-  bool HasFullScreen() const override { return false; }
 
  private:
   std::deque<KeyEvent> keys_;

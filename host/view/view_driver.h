@@ -3,9 +3,11 @@
 // host's keys, screenshots, recording, the status) is the view host's, once for every surface.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "display/surface.h"
+#include "host/view/host_keys.h"
 #include "host/view/key_event.h"
 #include "host/view/layout.h"
 
@@ -47,9 +49,24 @@ class ViewDriver {
   // The surface goes (the display restore, or the end of the run).
   virtual void Close() = 0;
 
-  // Full screen, where the surface has one.
-  virtual bool HasFullScreen() const { return false; }
+  // Which of the host's own keys the surface has (full screen, square pixels); the others reach
+  // the program.
+  virtual bool Has(HostAction action) const { return action != HostAction::kFullScreen; }
   virtual void SetFullScreen(bool on) { (void)on; }
+  // How often the picture is presented at most while the walk runs.
+  virtual std::chrono::microseconds RefreshPeriod() const {
+    return std::chrono::microseconds(16667);  // about 60 a second
+  }
+  // Whether the surface's own keys come from the console's terminal (then it is no second
+  // keyboard at the key prompt).
+  virtual bool TakesConsoleInput() const { return false; }
+  // Console output while the surface holds the console's screen: true when the driver keeps the
+  // character, drawn on its picture at the text cursor of `state`, and hands it back after Close.
+  virtual bool KeepConsoleOutput(char c, const display::SurfaceState& state) {
+    (void)c, (void)state;
+    return false;
+  }
+  virtual std::string TakeKeptConsoleOutput() { return {}; }
   // How it presents, for the pace report ("renderer (opengl)"); empty when there is nothing to say.
   virtual std::string Describe() const { return {}; }
   // Around the view host's work between two slices of the walk: the window system and the file

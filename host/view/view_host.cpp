@@ -14,7 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kRefreshPeriod = std::chrono::microseconds(16667);  // about 60 a second
 constexpr auto kPresentSlack = std::chrono::milliseconds(2);
 // Unpaced, the events are taken at least this often (the budget is spent far more often).
 constexpr auto kEventPeriod = std::chrono::milliseconds(4);
@@ -81,6 +80,10 @@ bool ViewHost::Open() {
 // Every budget given is spent here, between two plots: until Give, `given_` is the plots made.
 std::uint64_t ViewHost::PlotBudgetSpent() {
   const HostArithmetic hostArithmetic(*this);
+  if (paused_) {
+    paused_ = false;
+    UpdateStatus();
+  }
   if (given_ == holdAt_) Hold();
   const Clock::time_point now = Clock::now();
   const Pacer::Due due = pacer_.Spent(now);
@@ -146,8 +149,12 @@ bool ViewHost::TakeEvents(int timeoutMs, int inputFd) {
   return ended || activity_ || !driver_.shown();
 }
 
+ConsoleKeys* ViewHost::console() const {
+  return driver_.TakesConsoleInput() ? nullptr : console_;
+}
+
 void ViewHost::DiscardTypeAhead() {
-  if (console_ != nullptr) console_->Discard();
+  if (ConsoleKeys* keys = console(); keys != nullptr) keys->Discard();
   keyboard_.typeAhead().Discard();
 }
 
@@ -156,6 +163,11 @@ void ViewHost::WaitForKeyboardEvent() {
   if (gone_) {
     keyboard_.BreakKey();
     return;
+  }
+  // Only a pause waits here.
+  if (!paused_) {
+    paused_ = true;
+    UpdateStatus();
   }
   Present(false);  // what the program wrote before it waits
   Wait(kNoDeadline, WaitEnds::kOnActivity, -1);
@@ -170,21 +182,26 @@ void ViewHost::BusyPause() {
 // A key on the surface, or in the terminal the program was started from.
 void ViewHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
   const HostArithmetic hostArithmetic(*this);
-  if (console_ != nullptr) console_->BeginPrompt();
-  const int consoleFd = console_ != nullptr ? console_->fd() : -1;
+  ConsoleKeys* keys = console();
+  if (keys != nullptr) keys->BeginPrompt();
+  const int consoleFd = keys != nullptr ? keys->fd() : -1;
   while (cancel.load(std::memory_order_acquire) == 0) {
     if (keyboard_.typeAhead().Take() || gone_) break;
-    if (console_ != nullptr && console_->TakeKey()) break;
+    if (keys != nullptr && keys->TakeKey()) break;
     Present(false);
     Wait(kNoDeadline, WaitEnds::kOnActivity, consoleFd);
   }
-  if (console_ != nullptr) console_->EndPrompt();
+  if (keys != nullptr) keys->EndPrompt();
+}
+
+bool ViewHost::KeepConsoleOutput(char c) {
+  return surface_ != nullptr && driver_.KeepConsoleOutput(c, surface_->state());
 }
 
 std::string ViewHost::RestoreDisplay() {
   const HostArithmetic hostArithmetic(*this);
   driver_.Close();
-  return {};
+  return driver_.TakeKeptConsoleOutput();
 }
 
 void ViewHost::OnKey(const KeyEvent& key) {
@@ -211,7 +228,7 @@ bool ViewHost::TakeHostKey(const KeyEvent& key) {
   }
   const HostKeyBinding* found = FindHostKey(key.usage, key.modifiers);
   if (found == nullptr) return false;
-  if (found->action == HostAction::kFullScreen && !driver_.HasFullScreen()) return false;
+  if (!driver_.Has(found->action)) return false;
   if (!key.repeat || found->repeats) Act(found->action);
   hostKeyHeld_[key.usage] = true;
   UpdateStatus();
@@ -256,8 +273,8 @@ void ViewHost::PresentWhenDue(Clock::time_point now) {
   // refresh.
   if (now + kPresentSlack < nextPresent_) return;
   Present(false);
-  nextPresent_ += kRefreshPeriod;
-  if (nextPresent_ < now) nextPresent_ = now + kRefreshPeriod;
+  nextPresent_ += driver_.RefreshPeriod();
+  if (nextPresent_ < now) nextPresent_ = now + driver_.RefreshPeriod();
 }
 
 void ViewHost::UpdateStatus() {
@@ -265,6 +282,7 @@ void ViewHost::UpdateStatus() {
   std::string status = PaceTitle(pacer_.preset());
   if (replay_) status += " - replay";
   if (holding_) status += ", held at its picture: any key goes on";
+  if (paused_) status += " - paused";
   if (recorder_.recording()) status += " - recording";
   if (!note_.empty()) status += " - " + note_;
   if (status == shownStatus_) return;

@@ -68,6 +68,7 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   void BusyPause() override;
   void WaitForKey(const std::atomic<std::uint8_t>& cancel) override;
   bool CanShowKeyPrompt() override { return !gone_; }
+  bool KeepConsoleOutput(char c) override;
   std::string RestoreDisplay() override;
 
  private:
@@ -90,6 +91,8 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   // Takes the events waiting, waiting first up to timeoutMs (-1: for ever, 0: not at all).
   bool TakeEvents(int timeoutMs, int inputFd);
   bool TakeHostKey(const KeyEvent& key);
+  // The second keyboard at the key prompt, unless the surface's keys are the console's.
+  ConsoleKeys* console() const;
   void Act(HostAction action);
   void Present(bool whole);
   void PresentWhenDue(Clock::time_point now);
@@ -132,6 +135,7 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   std::uint64_t given_ = 0;
   std::uint64_t holdAt_ = ~std::uint64_t{0};
   bool holding_ = false;
+  bool paused_ = false;
   std::uint64_t holdEnders_ = 0;  // keys that end a hold, so far
   HostKeyboard keyboard_;
   Pacer pacer_;

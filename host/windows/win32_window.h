@@ -35,7 +35,7 @@ class Win32Window final : public ViewDriver {
   bool TakeEvents(DriverEvents& events, int timeoutMs, int inputFd) override;
   int WakeFd() const override { return -1; }
   void Close() override;
-  bool HasFullScreen() const override { return true; }
+  bool Has(HostAction) const override { return true; }
   void SetFullScreen(bool on) override;
   std::string Describe() const override { return "gdi"; }
   void EnterHostArithmetic() override {

@@ -17,9 +17,11 @@
 
 #include "display/surface.h"
 #include "frame/frame.h"
-#include "host/posix/console_view.h"
+#include "host/posix/console_keys.h"
 #include "host/posix/floating_point.h"
 #include "host/posix/posix_process.h"
+#include "host/view/null_driver.h"
+#include "host/view/view_host.h"
 
 namespace morvane::host {
 namespace {
@@ -110,7 +112,7 @@ class PosixProcessTest : public ::testing::Test {
 
   int RunProgram(void (*program)(void*), int outputFd) {
     PosixProcess process(PosixProcessOptions{true, 0, outputFd});
-    ConsoleView view;
+    frame::View view;
     OpenScreen screen;
     auto surface = std::make_unique<display::Surface>(screen);
     frame::Frame frame(process, view, *surface);
@@ -212,7 +214,7 @@ TEST_F(PosixProcessTest, DivideErrorDuringStartUpIsR6003AndEndsWith255) {
   bool ran = false;
   {
     DivideErrorInStartUp process(PosixProcessOptions{true, 0, pipe_[1]});
-    ConsoleView view;
+    frame::View view;
     OpenScreen screen;
     auto surface = std::make_unique<display::Surface>(screen);
     frame::Frame frame(process, view, *surface);
@@ -370,7 +372,8 @@ TEST(KernelRelease, MajorAndMinor) {
   }
 }
 
-// The key prompt's wait under a pseudo-terminal: no echo while waiting, settings back afterwards.
+// The key prompt's wait on the console's terminal (a pseudo-terminal), where nothing is shown: no
+// echo while waiting, settings back afterwards.
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0); }
@@ -390,7 +393,9 @@ class TerminalTest : public ::testing::Test {
 TEST_F(TerminalTest, KeyReadWithoutEchoAndSettingsRestored) {
   ASSERT_NE(LocalFlags() & ECHO, 0u);
   PosixProcess process(PosixProcessOptions{false, slave_, slave_});
-  ConsoleView host(slave_);
+  PosixConsoleKeys keys(slave_);
+  NullDriver driver;
+  ViewHost host(driver, &keys);
   EXPECT_TRUE(process.StandardInputIsConsole());
   std::atomic<std::uint8_t> cancel{0};
   std::atomic<tcflag_t> flagsDuringWait{0};
@@ -406,7 +411,9 @@ TEST_F(TerminalTest, KeyReadWithoutEchoAndSettingsRestored) {
 }
 
 TEST_F(TerminalTest, CancelledWaitRestoresTheSettingsToo) {
-  ConsoleView host(slave_);
+  PosixConsoleKeys keys(slave_);
+  NullDriver driver;
+  ViewHost host(driver, &keys);
   std::atomic<std::uint8_t> cancel{0};
   std::thread canceller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -63,8 +63,8 @@ TEST(ScriptedClock, WrapsAtMidnightToZero) {
 class FormulaClock : public random::Clock {
  public:
   explicit FormulaClock(ClockCase c) : c_(c) {}
-  random::ClockReading Read() override {
-    return random::ReadingFromHundredths(Expected(c_.start, c_.readsPerTick, c_.tickCs, r_++));
+  std::uint32_t ReadHundredths() override {
+    return Expected(c_.start, c_.readsPerTick, c_.tickCs, r_++);
   }
   std::uint64_t reads() const { return r_; }
 

@@ -136,8 +136,28 @@ TEST(RecordOptions, BadArgumentsNameTheFlag) {
       {{"--run", "r", "--clock", "12:00:00.00"},
        "--clock: not with --run, whose log gives the readings"},
       {{"--tick-cs", "2", "--run", "r"}, "--tick-cs: not with --run, whose log gives the readings"},
+      {{"--pace", "600"}, "--pace: needs --video FILE"},
+      {{"--size", "640x350", "--fps", "30"}, "--fps: needs --video FILE"},
+      {{"--plots", "5", "--heatmap", "h.png"},
+       "--plots: not with --stats or --heatmap, which count whole lines"},
+      {{"--plots", "0"}, "--plots: '0' " + count + "1 to 1000000000000"},
   };
-  for (const BadCase& c : cases) {
+  std::vector<BadCase> all(std::begin(cases), std::end(cases));
+  if (kVideoBuilt) {
+    all.insert(
+        all.end(),
+        {
+            {{"--video", "v.avi"}, "--video: 'v.avi' does not end in .mp4, .webm or .mkv"},
+            {{"--video", "v.mkv", "--pace", "max"},
+             "--pace: 'max' is unpaced, and a video needs points a second"},
+            {{"--video", "v.mp4", "--size", "641x350"},
+             "--size: '641x350' is odd, and .mp4 (4:2:0) needs an even width and height"},
+            {{"--video", "v.mkv", "--size", "15x350"},
+             "--size: '15x350' is not WIDTHxHEIGHT from 16x16 to 7680x4320"},
+            {{"--video", "a.mkv", "--png", "a.mkv"}, "--video: 'a.mkv' is already another output"},
+        });
+  }
+  for (const BadCase& c : all) {
     const ParseResult r = Parse(c.args);
     EXPECT_EQ(r.error, c.message) << c.args[0];
   }

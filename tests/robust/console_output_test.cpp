@@ -13,7 +13,6 @@
 
 #include "display/surface.h"
 #include "frame/frame.h"
-#include "host/posix/console_view.h"
 #include "host/posix/posix_process.h"
 
 namespace morvane::host {
@@ -44,7 +43,7 @@ TEST(ConsoleOutput, LongSoftwareFloatingPointEntryWrittenWholeThroughAFullNonBlo
   int exitCode = -1;
   {
     PosixProcess process(PosixProcessOptions{true, 0, fds[1]});
-    ConsoleView view;
+    frame::View view;
     OpenScreen screen;
     auto surface = std::make_unique<display::Surface>(screen);
     frame::Frame frame(process, view, *surface);

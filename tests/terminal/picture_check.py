@@ -63,8 +63,8 @@ def layout(columns, rows, cell_w, cell_h, usable_rows):
 def parse_pane(path):
     """Each cell's (upper, lower) colour, by (column, row); cells with no colour are left out."""
     cells = {}
+    fg = bg = None  # tmux writes a colour once, and it holds over the lines that follow
     for row, line in enumerate(open(path, encoding='utf-8').read().split('\n')):
-        fg = bg = None
         column = 0
         for token in re.findall(r'\x1b\[[0-9;]*m|.', line):
             if token.startswith('\x1b['):

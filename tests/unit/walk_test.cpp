@@ -91,12 +91,12 @@ class ScriptedClock : public random::Clock {
   // With `stopWhenDone`, a read past the script ends the run.
   ScriptedClock(std::vector<std::uint32_t> readings, bool stopWhenDone)
       : readings_(std::move(readings)), stopWhenDone_(stopWhenDone) {}
-  random::ClockReading Read() override {
+  std::uint32_t ReadHundredths() override {
     if (stopWhenDone_ && next_ == readings_.size()) throw StopRun{};
     const std::uint32_t h =
         next_ < readings_.size() ? readings_[next_] : 4320000 + static_cast<std::uint32_t>(next_);
     ++next_;
-    return random::ReadingFromHundredths(h);
+    return h % random::kHundredthsPerDay;
   }
 
  private:
@@ -110,9 +110,9 @@ class HookedClock : public ScriptedClock {
  public:
   HookedClock(std::vector<std::uint32_t> readings, std::function<void(std::size_t)> onRead)
       : ScriptedClock(std::move(readings), true), onRead_(std::move(onRead)) {}
-  random::ClockReading Read() override {
+  std::uint32_t ReadHundredths() override {
     onRead_(reads_++);
-    return ScriptedClock::Read();
+    return ScriptedClock::ReadHundredths();
   }
 
  private:

@@ -77,9 +77,10 @@ TEST_F(ViewHostKeys, EachKeyActsOnceOrReachesTheProgram) {
   }
 }
 
-TEST_F(ViewHostKeys, StatusShowsThePace) {
+// The frame waits for keyboard events only while paused.
+TEST_F(ViewHostKeys, StatusShowsThePaceAndThePause) {
   Take(Press(kF12, kCtrl));
-  EXPECT_EQ(view.status(), "Morvane - 20000 points/s");
+  EXPECT_EQ(view.status(), "Morvane - 20000 points/s - paused");
   EXPECT_EQ(driver.status(), view.status());
 }
 

@@ -1,10 +1,11 @@
-#include "host/terminal/terminal_host.h"
+#include "host/terminal/terminal_driver.h"
 
 #include <chafa.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -16,7 +17,6 @@
 #include "host/image/indexed_image.h"
 #include "host/terminal/kitty.h"
 #include "host/terminal/terminal_query.h"
-#include "host/view/screenshot.h"
 
 extern "C" char** environ;
 
@@ -24,8 +24,11 @@ namespace morvane::host {
 namespace {
 
 constexpr int kEventWait_ms = 10;
+constexpr std::uint16_t kLeftCtrl = 0xE0;
+constexpr std::uint16_t kLeftShift = 0xE1;
+constexpr std::uint16_t kLeftAlt = 0xE2;
+constexpr std::uint16_t kLetterZ = 0x1D;
 constexpr int kQueryWait_ms = 500;
-constexpr long kBusyPause_ms = 200;
 // How often the picture is sent at most: symbols are cheap, images less so.
 constexpr auto kSymbolInterval = std::chrono::milliseconds(50);
 constexpr auto kImageInterval = std::chrono::milliseconds(100);
@@ -40,16 +43,32 @@ struct sigaction gSavedResize {};
 struct sigaction gSavedStop {};
 struct sigaction gSavedContinue {};
 
+// The driver's wake-up: written by its signals, and by the process's.
+std::atomic<int> gWakeFd{-1};
+
+void Wake() {
+  const int fd = gWakeFd.load(std::memory_order_relaxed);
+  if (fd < 0) return;
+  const int savedErrno = errno;
+  const char byte = 0;
+  const ssize_t ignored = write(fd, &byte, 1);  // a full pipe has a wake-up waiting already
+  static_cast<void>(ignored);
+  errno = savedErrno;
+}
+
 void OnResize(int) {
   gResized.store(1, std::memory_order_relaxed);
+  Wake();
 }
 void OnStop(int) {
   gStopRequested.store(1, std::memory_order_relaxed);
+  Wake();
 }
 // Continued after a stop the program did not ask for (SIGSTOP): the shell may have had the
 // terminal meanwhile.
 void OnContinue(int) {
   gContinued.store(1, std::memory_order_relaxed);
+  Wake();
 }
 
 void InstallHandler(int signal, void (*handler)(int), struct sigaction& saved) {
@@ -105,16 +124,26 @@ void SleepMs(long milliseconds) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(TerminalHostOptions options)
-    : options_(options), console_(options.inputFd) {}
+TerminalDriver::TerminalDriver(TerminalOptions options) : options_(options) {
+  if (pipe(wake_) == 0) {
+    for (const int fd : wake_) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (const int fd : wake_) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    gWakeFd.store(wake_[1], std::memory_order_relaxed);
+  }
+}
 
 // A run that ended without the display restore (a lower-level failure) still gives the terminal
 // back, and what it wrote.
-TerminalHost::~TerminalHost() {
-  Write(RestoreDisplay());
+TerminalDriver::~TerminalDriver() {
+  Close();
+  Write(TakeKeptConsoleOutput());
+  gWakeFd.store(-1, std::memory_order_relaxed);
+  for (const int fd : wake_) {
+    if (fd >= 0) close(fd);
+  }
 }
 
-bool TerminalHost::Open() {
+bool TerminalDriver::Open() {
   const bool inputTerminal = isatty(options_.inputFd) == 1;
   const bool outputTerminal = isatty(options_.outputFd) == 1;
   if (!inputTerminal || !outputTerminal) {
@@ -163,7 +192,7 @@ bool TerminalHost::Open() {
   return true;
 }
 
-void TerminalHost::QueryTerminal(const TerminalDeclaration& declaration) {
+void TerminalDriver::QueryTerminal(const TerminalDeclaration& declaration) {
   Write(kTerminalQueries);
   answers_ = ParseTerminalAnswers(ReadAnswers(options_.inputFd));
   if (!MayAskForKitty(declaration, answers_)) return;
@@ -171,12 +200,12 @@ void TerminalHost::QueryTerminal(const TerminalDeclaration& declaration) {
   answers_.kitty = ParseTerminalAnswers(ReadAnswers(options_.inputFd)).kitty;
 }
 
-void TerminalHost::EnterScreen() {
+void TerminalDriver::EnterScreen() {
   Write(kEnterScreen);
   Relayout();
 }
 
-void TerminalHost::GiveBackTerminal() {
+void TerminalDriver::GiveBackTerminal() {
   if (!taken_) return;
   taken_ = false;
   if (way_ == TerminalWay::kKitty) Write(kDeleteKittyImages);
@@ -189,7 +218,7 @@ void TerminalHost::GiveBackTerminal() {
 }
 
 // Ctrl+Z, or a SIGTSTP from elsewhere: the terminal given back while stopped, taken again after.
-void TerminalHost::Suspend() {
+void TerminalDriver::Suspend() {
   gStopRequested.store(0, std::memory_order_relaxed);
   if (!taken_) return;
   GiveBackTerminal();
@@ -206,13 +235,15 @@ void TerminalHost::Suspend() {
   EnterScreen();
 }
 
-void TerminalHost::Relayout() {
+void TerminalDriver::Relayout() {
   gResized.store(0, std::memory_order_relaxed);
   winsize size{};
   ioctl(options_.outputFd, TIOCGWINSZ, &size);
   const TerminalSize terminal =
       CombineTerminalSize(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel, answers_);
   layout_ = ComputeTerminalLayout(terminal, way_);
+  columns_ = terminal.columns;
+  rows_ = terminal.rows;
   std::string out = "\x1b[0m\x1b[2J";
   if (way_ == TerminalWay::kKitty) out.append(kDeleteKittyImages);
   if (!layout_.fits) {
@@ -232,155 +263,118 @@ void TerminalHost::Relayout() {
   }
   Write(out);
   picture_->SetLayout(layout_);
-  pictureStale_ = true;
-  nextPresent_ = Clock::time_point{};
+  ShowStatus(status_);
 }
 
-void TerminalHost::Present() {
-  if (!taken_ || surface_ == nullptr) return;
-  const std::uint64_t changes = surface_->changes();
-  if (!pictureStale_ && changes == shownChanges_) return;
-  shownChanges_ = changes;
-  pictureStale_ = false;
+void TerminalDriver::Present(const display::Raster& raster, Aspect, bool whole) {
+  if (!taken_) return;
+  if (whole) picture_->Invalidate();
   picture_->SetText(text_);
   std::string out;
-  picture_->Update(RasterImage(surface_->raster()), out);
+  picture_->Update(RasterImage(raster), out);
   Write(out);
 }
 
-void TerminalHost::Service(int timeout_ms) {
-  ReadKeys(timeout_ms);
-  if (gStopRequested.load(std::memory_order_relaxed) != 0) Suspend();
+// On the terminal's last row, when the picture leaves it free; cut to the width.
+void TerminalDriver::ShowStatus(const std::string& status) {
+  status_ = status;
+  if (!taken_ || !layout_.fits || layout_.top + layout_.rows >= rows_) return;
+  char move[32];
+  std::snprintf(move, sizeof move, "\x1b[%d;1H\x1b[0m\x1b[2K", rows_);
+  Write(move);
+  Write(std::string_view(status).substr(0, static_cast<std::size_t>(columns_ - 1)));
+}
+
+std::chrono::microseconds TerminalDriver::RefreshPeriod() const {
+  return way_ == TerminalWay::kSymbols ? kSymbolInterval : kImageInterval;
+}
+
+// The stop, the continuation and the new size that the signals asked for.
+void TerminalDriver::TakeSignals(DriverEvents& events) {
+  if (gStopRequested.load(std::memory_order_relaxed) != 0) {
+    Suspend();
+    events.OnExposed();
+  }
   if (gContinued.exchange(0, std::memory_order_relaxed) != 0 && taken_) {
     const termios raw = RawSettings(saved_);
     tcsetattr(options_.inputFd, TCSANOW, &raw);
     EnterScreen();
+    events.OnExposed();
   }
-  if (gResized.load(std::memory_order_relaxed) != 0 && taken_) Relayout();
-  const Clock::time_point now = Clock::now();
-  if (now >= nextPresent_) {
-    Present();
-    nextPresent_ = now + (way_ == TerminalWay::kSymbols ? kSymbolInterval : kImageInterval);
+  if (gResized.load(std::memory_order_relaxed) != 0 && taken_) {
+    Relayout();
+    events.OnExposed();
   }
 }
 
-void TerminalHost::ReadKeys(int timeout_ms) {
-  if (!taken_) {
-    if (timeout_ms > 0) SleepMs(timeout_ms);
-    return;
+bool TerminalDriver::TakeEvents(DriverEvents& events, int timeoutMs, int inputFd) {
+  TakeSignals(events);
+  pollfd fds[3] = {
+      {wake_[0], POLLIN, 0}, {taken_ ? options_.inputFd : -1, POLLIN, 0}, {inputFd, POLLIN, 0}};
+  const int ready = poll(fds, 3, timeoutMs);
+  TakeSignals(events);
+  if (ready <= 0) return false;
+  bool ended = false;
+  if ((fds[0].revents & POLLIN) != 0) {
+    char drain[64];
+    while (read(wake_[0], drain, sizeof drain) > 0) {
+    }
+    ended = true;
   }
-  pollfd input{options_.inputFd, POLLIN, 0};
-  if (poll(&input, 1, timeout_ms) <= 0 || (input.revents & POLLIN) == 0) {
-    if (timeout_ms > 0 && (input.revents & (POLLHUP | POLLERR)) != 0) SleepMs(timeout_ms);
-    return;
+  if ((fds[2].revents & (POLLIN | POLLHUP)) != 0) ended = true;
+  if ((fds[1].revents & POLLIN) != 0) {
+    ended = ReadKeys(events) || ended;
+  } else if ((fds[1].revents & (POLLHUP | POLLERR)) != 0 && !ended) {
+    SleepMs(kEventWait_ms);  // a terminal hung up: its end comes as SIGHUP
   }
+  return ended;
+}
+
+bool TerminalDriver::ReadKeys(DriverEvents& events) {
   char buffer[256];
   const ssize_t got = read(options_.inputFd, buffer, sizeof buffer);
-  if (got <= 0) return;
+  if (got <= 0) return false;
   pollfd more{options_.inputFd, POLLIN, 0};
   const bool burstEnds = poll(&more, 1, 0) <= 0;
+  bool any = false;
   for (const TerminalKey& key :
        reader_.Read(std::string_view(buffer, static_cast<std::size_t>(got)), burstEnds)) {
-    OnKey(key);
+    any = true;
+    if (key.ctrl && !key.alt && !key.shift && key.usage == kLetterZ) {
+      Suspend();
+      events.OnExposed();
+      continue;
+    }
+    HandOver(events, key);
   }
+  return any;
 }
 
-void TerminalHost::OnKey(const TerminalKey& key) {
-  const bool ctrlOnly = key.ctrl && !key.alt && !key.shift;
-  // The host's own keys, which the program never sees, as in the window.
-  if (ctrlOnly && key.usage == usage::kF5) {
-    if (surface_ == nullptr) return;
-    SaveScreenshot(RasterImage(surface_->raster()), FindPicturesFolder(), ScreenshotStemNow());
-    return;
-  }
-  if (ctrlOnly && (key.usage == usage::kF11 || key.usage == usage::kF12)) {
-    paceIndex_ = SteppedPace(paceIndex_, key.usage == usage::kF11 ? -1 : 1);
-    return;
-  }
-  if (ctrlOnly && key.usage == usage::kA + ('z' - 'a')) {
-    Suspend();
-    return;
-  }
-  // The key pressed and released between its modifiers' presses and releases.
-  std::uint8_t mod = 0;
-  if (key.ctrl) mod |= modifier::kCtrl;
-  if (key.alt) mod |= modifier::kAlt;
-  if (key.shift) mod |= modifier::kShift;
-  const auto send = [this](std::uint16_t usage, bool pressed, std::uint8_t held) {
-    for (const std::uint8_t code : translator_.Translate(usage, pressed, held)) {
-      keyboard_.OnScanCode(code);
-    }
+// A terminal sends no releases: the key pressed and released between its modifiers' presses and
+// releases.
+void TerminalDriver::HandOver(DriverEvents& events, const TerminalKey& key) {
+  std::uint8_t held = 0;
+  if (key.ctrl) held |= modifier::kCtrl;
+  if (key.alt) held |= modifier::kAlt;
+  if (key.shift) held |= modifier::kShift;
+  const auto send = [&events](std::uint16_t usage, bool pressed, std::uint8_t modifiers) {
+    events.OnKey(KeyEvent{usage, pressed, false, modifiers});
   };
-  constexpr std::uint16_t kLeftCtrl = 0xE0;
-  constexpr std::uint16_t kLeftShift = 0xE1;
-  constexpr std::uint16_t kLeftAlt = 0xE2;
   if (key.ctrl) send(kLeftCtrl, true, modifier::kCtrl);
-  if (key.alt) send(kLeftAlt, true, mod);
-  if (key.shift) send(kLeftShift, true, mod);
-  send(key.usage, true, mod);
-  send(key.usage, false, mod);
-  if (key.shift) send(kLeftShift, false, mod);
-  if (key.alt) send(kLeftAlt, false, mod);
+  if (key.alt) send(kLeftAlt, true, held);
+  if (key.shift) send(kLeftShift, true, held);
+  send(key.usage, true, held);
+  send(key.usage, false, held);
+  if (key.shift) send(kLeftShift, false, held);
+  if (key.alt) send(kLeftAlt, false, held);
   if (key.ctrl) send(kLeftCtrl, false, 0);
 }
 
-std::uint64_t TerminalHost::PlotBudgetSpent() {
-  Service(0);
-  const PaceSchedule::Due due = schedule_.Spent(paceIndex_, NowMs());
-  if (due.waitMs > 0.0) {
-    const Clock::time_point end =
-        Clock::now() + std::chrono::microseconds(static_cast<long>(due.waitMs * 1000.0));
-    for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (left <= 0) break;
-      Service(static_cast<int>(left));
-    }
-  }
-  return due.budget;
-}
-
-void TerminalHost::DiscardTypeAhead() {
-  if (taken_) tcflush(options_.inputFd, TCIFLUSH);
-  keyboard_.typeAhead().Discard();
-}
-
-void TerminalHost::WaitForKeyboardEvent() {
-  Service(kEventWait_ms);
-}
-
-void TerminalHost::BusyPause() {
-  pictureStale_ = true;
-  nextPresent_ = Clock::time_point{};
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kBusyPause_ms);
-  Service(0);
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0) break;
-    // Keys typed during the pause are discarded after it: only the picture is served.
-    if (gResized.load(std::memory_order_relaxed) != 0 && taken_) Relayout();
-    Present();
-    SleepMs(std::min<long>(left, kEventWait_ms));
-  }
-}
-
-void TerminalHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
-  // Never taken (the picture could not be shown there): the console's own wait.
-  if (!taken_) return console_.WaitForKey(cancel);
-  while (cancel.load(std::memory_order_acquire) == 0 && taken_) {
-    if (keyboard_.typeAhead().Take()) return;
-    Service(kEventWait_ms);
-  }
-}
-
-bool TerminalHost::KeepConsoleOutput(char c) {
+bool TerminalDriver::KeepConsoleOutput(char c, const display::SurfaceState& state) {
   if (taken_) {
     consoleText_.push_back(c);
     // Where the frame draws it next: at the text cursor.
-    if (surface_ != nullptr && surface_->state().mode == display::kGraphicsMode && c >= ' ' &&
-        c < 0x7F) {
-      const display::SurfaceState& state = surface_->state();
+    if (state.mode == display::kGraphicsMode && c >= ' ' && c < 0x7F) {
       const TerminalPicture::TextCharacter character{(state.cursorColumn - 1) * display::kCellWidth,
                                                      (state.cursorRow - 1) * state.cellHeight,
                                                      display::kCellWidth, state.cellHeight, c};
@@ -394,14 +388,17 @@ bool TerminalHost::KeepConsoleOutput(char c) {
   return false;
 }
 
-std::string TerminalHost::RestoreDisplay() {
+void TerminalDriver::Close() {
   GiveBackTerminal();
+}
+
+std::string TerminalDriver::TakeKeptConsoleOutput() {
   std::string kept;
   kept.swap(consoleText_);
   return kept;
 }
 
-void TerminalHost::Write(std::string_view bytes) {
+void TerminalDriver::Write(std::string_view bytes) {
   while (!bytes.empty() && !outputBroken_) {
     const ssize_t written = write(options_.outputFd, bytes.data(), bytes.size());
     if (written > 0) {
@@ -415,10 +412,6 @@ void TerminalHost::Write(std::string_view bytes) {
       outputBroken_ = true;
     }
   }
-}
-
-double TerminalHost::NowMs() const {
-  return std::chrono::duration<double, std::milli>(Clock::now() - epoch_).count();
 }
 
 }  // namespace morvane::host
