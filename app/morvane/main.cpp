@@ -10,6 +10,7 @@
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
 #include "host/clock/replay_clock.h"
+#include "host/clock/run_check.h"
 #include "host/clock/run_file.h"
 #include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
@@ -82,8 +83,9 @@ constexpr const char* kHelp =
     "Signals: SIGINT is the break; SIGTERM, SIGHUP and SIGQUIT end the run at once, with no\n"
     "key prompt.\n"
     "\n"
-    "Exit codes: 0 after a break or a report; 2 for a wrong argument; 3 when the display\n"
-    "connection was lost; 128 + N after SIGTERM, SIGHUP or SIGQUIT (signal N).\n";
+    "Exit codes: 0 after a break or a report; 2 for a wrong argument, or a replay that does not\n"
+    "match its picture; 3 when the display connection was lost; 128 + N after SIGTERM, SIGHUP\n"
+    "or SIGQUIT (signal N).\n";
 
 // The program on a frame over the process and `view`, with its own generator and variables.
 template <typename ClockType>
@@ -97,9 +99,12 @@ int RunProgram(morvane::host::PosixProcess& process, morvane::frame::View& view,
   return walk::RunOnFrame(frame, machine);
 }
 
-// A live run, or a replay held at `holdAt` plots, on the view host over `driver`.
+// A live run, or the replay of `replayed` (from the file `path`) held at its picture, on the view
+// host over `driver`. A replay that does not match its picture says so at the hold and at the end,
+// and a run that would have ended with 0 then ends with 2.
 template <typename ClockType>
-int Show(morvane::host::ViewDriver& driver, ClockType& clock, std::optional<std::uint64_t> holdAt) {
+int Show(morvane::host::ViewDriver& driver, ClockType& clock,
+         const morvane::host::LoadedRun* replayed, const char* path) {
   using namespace morvane;
   host::PosixConsoleKeys console;
   host::ViewHost view(driver, &console);
@@ -107,28 +112,39 @@ int Show(morvane::host::ViewDriver& driver, ClockType& clock, std::optional<std:
       [&clock](std::uint64_t plots) {
         return host::FormatRun(host::RunFromClock(clock.log(), clock.reads(), plots));
       },
-      holdAt.has_value());
-  if (holdAt) view.HoldAt(*holdAt);
+      replayed != nullptr);
+  std::string fault;
+  if (replayed != nullptr) {
+    view.HoldAt(replayed->run.plots);
+    view.set_hold_check([&](const display::Raster& raster) {
+      fault = host::CheckAtPicture(*replayed, clock.reads(), raster);
+      return fault;
+    });
+  }
   display::Surface surface(view);
-  return view.Run(surface, [&] {
+  const int code = view.Run(surface, [&] {
     host::PosixProcess process;
     process.set_wake_fd(driver.WakeFd());
     return RunProgram(process, view, surface, clock);
   });
+  // Said again once the terminal is given back.
+  if (fault.empty()) return code;
+  std::fprintf(stderr, "morvane: --run: '%s': %s\n", host::Shown(path).c_str(), fault.c_str());
+  return code != 0 ? code : kUsageExit;
 }
 
 // In the terminal, or in the window.
 template <typename ClockType>
 int Show(bool terminal, std::optional<morvane::host::TerminalWay> way, ClockType& clock,
-         std::optional<std::uint64_t> holdAt = std::nullopt) {
+         const morvane::host::LoadedRun* replayed = nullptr, const char* path = "") {
   using namespace morvane;
   if (terminal) {
     host::TerminalDriver driver(host::TerminalOptions{way});
-    return Show(driver, clock, holdAt);
+    return Show(driver, clock, replayed, path);
   }
   host::KeepTerminalForDisplayLoss();
   host::SdlWindow driver;
-  return Show(driver, clock, holdAt);
+  return Show(driver, clock, replayed, path);
 }
 
 }  // namespace
@@ -192,7 +208,7 @@ int main(int argc, char** argv) {
     }
     const host::Replay replay = host::ReplayOf(loaded.run);
     host::ReplayClock clock(replay);
-    return Show(terminal, way, clock, loaded.run.plots);
+    return Show(terminal, way, clock, &loaded, runFile);
   }
   const auto show = [&](auto& clock) { return Show(terminal, way, clock); };
   host::SystemRealTime realTime;

@@ -112,6 +112,7 @@ std::uint64_t ViewHost::Give(std::uint64_t budget) {
 
 void ViewHost::Hold() {
   holding_ = true;
+  if (holdCheck_ && surface_ != nullptr) holdFault_ = holdCheck_(surface_->raster());
   UpdateStatus();
   Present(false);
   Wait(kNoDeadline, WaitEnds::kOnHoldEnd, -1);
@@ -282,6 +283,7 @@ void ViewHost::UpdateStatus() {
   std::string status = PaceTitle(pacer_.preset());
   if (replay_) status += " - replay";
   if (holding_) status += ", held at its picture: any key goes on";
+  if (holding_ && !holdFault_.empty()) status += " - " + holdFault_;
   if (paused_) status += " - paused";
   if (recorder_.recording()) status += " - recording";
   if (!note_.empty()) status += " - " + note_;

@@ -47,6 +47,11 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   // Before Run: once `plots` plots are made the walk holds, the picture as it is then, until a key
   // that ends a hold (EndsHold) reaches the program, or a signal comes.
   void HoldAt(std::uint64_t plots) { holdAt_ = plots; }
+  // Before Run: when the hold begins, `check` is given the raster; a line it returns (the run
+  // does not match its picture) stands in the status while the walk holds.
+  void set_hold_check(std::function<std::string(const display::Raster&)> check) {
+    holdCheck_ = std::move(check);
+  }
 
   // What the status shows now: "Morvane - 6000 points/s - replay".
   const std::string& status() const { return shownStatus_; }
@@ -123,7 +128,9 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   KeyTranslator translator_;
   std::bitset<0x100> hostKeyHeld_{};
   std::string shownStatus_;  // as shown
-  std::string note_;         // the last screenshot's or recording's outcome, shown for a while
+  std::function<std::string(const display::Raster&)> holdCheck_;
+  std::string holdFault_;  // what the check found at the hold
+  std::string note_;       // the last screenshot's or recording's outcome, shown for a while
   Clock::time_point noteUntil_{};
   Clock::time_point runStart_{};
   bool paceReport_ = false;

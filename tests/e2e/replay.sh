@@ -88,6 +88,32 @@ case $(xdotool getwindowname "$WID") in *held*) fail "still held after a key" ;;
 ctrl_key Pause
 expect_break_report 30
 
+# A screenshot whose run was edited (its plot count a step's six plots more, the chunk's CRC made
+# right again): the replay does not reach the picture, the title and one line on standard error
+# say so, and the exit code is 2.
+python3 - "$paused" "$WORK/edited.png" <<'PY'
+import re, struct, sys, zlib
+png = bytearray(open(sys.argv[1], "rb").read())
+at = png.index(b"tEXtmorvane-run") - 4
+length = struct.unpack(">I", png[at:at + 4])[0]
+body = bytes(png[at + 4:at + 8 + length])
+plots = int(re.search(rb"plots (\d+)", body).group(1))
+edited = body.replace(b"plots %d" % plots, b"plots %d" % (plots + 6), 1)
+chunk = struct.pack(">I", len(edited) - 4) + edited + struct.pack(">I", zlib.crc32(edited))
+open(sys.argv[2], "wb").write(png[:at] + chunk + png[at + 12 + length:])
+PY
+start_morvane --run "$WORK/edited.png"
+find_window
+title_has() { case $(xdotool getwindowname "$WID") in *"$1"*) return 0 ;; *) return 1 ;; esac; }
+wait_until title_has "does not match its" ||
+  fail "an edited run's title: '$(xdotool getwindowname "$WID")'"
+xdotool key --window "$WID" a
+ctrl_key Pause
+wait_exit 30
+[ "$EXIT_CODE" = 2 ] || fail "an edited run: exit code $EXIT_CODE"
+grep -q "^morvane: --run: '.*edited.png': the run does not match its" "$WORK/err" ||
+  fail "an edited run: '$(cat "$WORK/err")'"
+
 # A bad run: one line, exit code 2, no window.
 printf 'morvane-run 9\n' >"$WORK/bad.txt"
 set +e
