@@ -83,10 +83,14 @@ std::vector<unsigned char> gPng;
 std::string gLayout;
 std::string gPatch;
 
+// The run file of `run` for its first `plots` plots.
+std::string RunText(const Run& run, std::uint64_t plots) {
+  return host::FormatRun(host::RunFromClock(run.clock.log(), run.clock.reads(), plots));
+}
+
 // The run file of the run now, for its picture as it stands (the walk suspended).
 std::string RunTextNow() {
-  return host::FormatRun(
-      host::RunFromClock(gRun->clock.log(), gRun->clock.reads(), gRun->view.plotsMade()));
+  return RunText(*gRun, gRun->view.plotsMade());
 }
 
 }  // namespace
@@ -108,11 +112,8 @@ EMSCRIPTEN_KEEPALIVE int morvane_run(int picturesPerSecond) {
       picturesPerSecond > 0 ? static_cast<std::uint64_t>(picturesPerSecond) : 0u,
       gReplaying ? &*gReplaying : nullptr);
   Run& run = *gRun;
-  run.view.set_run(
-      [&run](std::uint64_t plots) {
-        return host::FormatRun(host::RunFromClock(run.clock.log(), run.clock.reads(), plots));
-      },
-      gReplaying.has_value());
+  run.view.set_run([&run](std::uint64_t plots) { return RunText(run, plots); },
+                   gReplaying.has_value());
   if (gReplaying) run.view.HoldAt(gReplayingLoaded->run.plots, true);
   run.view.SelectPace(pace);
   return run.view.Run(run.surface, [&run] { return walk::RunOnFrame(run.frame, run.machine); });

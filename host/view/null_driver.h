@@ -30,7 +30,6 @@ class NullDriver final : public ViewDriver {
   void Present(const display::Raster&, Aspect, bool) override { ++presents_; }
   void ShowStatus(const std::string& status) override { status_ = status; }
   bool TakeEvents(DriverEvents& events, int timeoutMs, int inputFd) override;
-  int WakeFd() const override { return -1; }
   void Close() override { shown_ = false, closed_ = true; }
   void ShowState(ViewState state) override { states_.push_back(state); }
 
