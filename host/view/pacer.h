@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "host/view/pace.h"
 
@@ -23,15 +25,20 @@ class Pacer {
   };
   Due Spent(Clock::time_point now);
   // Before the walk starts: its first budget.
-  std::uint64_t FirstBudget() { return schedule_.FirstBudget(index_); }
+  std::uint64_t FirstBudget() { return schedule_.FirstBudgetAt(preset().pointsPerSecond); }
 
-  void Step(int delta) { index_ = SteppedPace(index_, delta); }
-  const PacePreset& preset() const { return kPacePresets[index_]; }
+  // A rate of the user's in points a second (0: max): a preset's when it is one; the keys step
+  // from it to the presets on either side.
+  void SetRate(std::uint64_t pointsPerSecond);
+  void Step(int delta);
+  const PacePreset& preset() const { return custom_ ? custom_.value() : kPacePresets[index_]; }
   // Points plotted so far, to within the budget being spent now.
   std::uint64_t plotted() const { return schedule_.plotted(); }
 
  private:
   std::size_t index_ = kDefaultPace;
+  std::optional<PacePreset> custom_;
+  std::string customName_;
   PaceSchedule schedule_;
   const Clock::time_point epoch_ = Clock::now();
 };

@@ -86,7 +86,9 @@ std::uint64_t ViewHost::PlotBudgetSpent() {
   }
   if (given_ == holdAt_) Hold();
   const Clock::time_point now = Clock::now();
-  const Pacer::Due due = pacer_.Spent(now);
+  const bool unpaced = unpacedToHold_ && given_ < holdAt_;
+  const Pacer::Due due = unpaced ? Pacer::Due{now, BatchFor(0)} : pacer_.Spent(now);
+  if (unpaced) ShowProgress(now);
   if (gone_) {
     // A break that arrives during a pause only ends the pause: another follows until one ends
     // the run.
@@ -110,7 +112,22 @@ std::uint64_t ViewHost::Give(std::uint64_t budget) {
   return budget;
 }
 
+// Unpaced up to the hold: the share drawn, once it takes longer than a moment.
+void ViewHost::ShowProgress(Clock::time_point now) {
+  constexpr auto kMoment = std::chrono::milliseconds(500);
+  if (now - runStart_ < kMoment || holdAt_ == 0) return;
+  const int percent = static_cast<int>(given_ * 100 / holdAt_);
+  if (percent == progressShown_) return;
+  progressShown_ = percent;
+  UpdateStatus();
+}
+
 void ViewHost::Hold() {
+  progressShown_ = -1;
+  if (pictureCheck_ && surface_ != nullptr && !pictureCheck_(surface_->raster())) {
+    mismatched_ = true;
+    std::fprintf(stderr, "morvane: the run does not match its picture\n");
+  }
   holding_ = true;
   UpdateStatus();
   Present(false);
@@ -281,6 +298,9 @@ void ViewHost::UpdateStatus() {
   if (!driver_.shown()) return;
   std::string status = PaceTitle(pacer_.preset());
   if (replay_) status += " - replay";
+  if (progressShown_ >= 0)
+    status += ", drawing its picture: " + std::to_string(progressShown_) + "%";
+  if (mismatched_) status += ", which does not match its picture";
   if (holding_) status += ", held at its picture: any key goes on";
   if (paused_) status += " - paused";
   if (recorder_.recording()) status += " - recording";

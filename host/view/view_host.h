@@ -47,6 +47,18 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   // Before Run: once `plots` plots are made the walk holds, the picture as it is then, until a key
   // that ends a hold (EndsHold) reaches the program, or a signal comes.
   void HoldAt(std::uint64_t plots) { holdAt_ = plots; }
+  // Before Run: the walk draws unpaced up to the hold (the status tells how far once it takes
+  // longer than a moment), then goes on at the pace.
+  void set_unpaced_to_hold(bool unpaced) { unpacedToHold_ = unpaced; }
+  // Before Run: at the hold, the raster is checked; when it fails the status says that the run
+  // does not match its picture, and mismatched() is true.
+  void set_picture_check(std::function<bool(const display::Raster&)> check) {
+    pictureCheck_ = std::move(check);
+  }
+  bool mismatched() const { return mismatched_; }
+  // Before Run: the pace in points a second (0: max), and the picture's shape.
+  void SetPace(std::uint64_t pointsPerSecond) { pacer_.SetRate(pointsPerSecond); }
+  void set_aspect(Aspect aspect) { aspect_ = aspect; }
 
   // What the status shows now: "Morvane - 6000 points/s - replay".
   const std::string& status() const { return shownStatus_; }
@@ -100,6 +112,7 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   void ExpireStatus(Clock::time_point now);
   void TakeScreenshot();
   std::uint64_t Give(std::uint64_t budget);
+  void ShowProgress(Clock::time_point now);
   void Hold();
   void ToggleRecording();
   void RefreshRecording();
@@ -136,6 +149,10 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   std::uint64_t holdAt_ = ~std::uint64_t{0};
   bool holding_ = false;
   bool paused_ = false;
+  bool unpacedToHold_ = false;
+  int progressShown_ = -1;  // the unpaced replay's percentage in the status, or -1
+  std::function<bool(const display::Raster&)> pictureCheck_;
+  bool mismatched_ = false;
   std::uint64_t holdEnders_ = 0;  // keys that end a hold, so far
   HostKeyboard keyboard_;
   Pacer pacer_;

@@ -73,7 +73,8 @@ ctrl_key Pause
 expect_break_report 30
 
 # The window replays the run to its picture and holds there, its title saying so; a key goes on.
-start_morvane --run "$paused"
+# Unpaced up to the picture: at 60 points a second it would take minutes to get there.
+start_morvane --pace 60 --run "$paused"
 find_window
 held_title() { case $(xdotool getwindowname "$WID") in *"replay, held at its picture"*) ;; *) return 1 ;; esac; }
 wait_until held_title || fail "the replay's title: '$(xdotool getwindowname "$WID")'"
@@ -85,8 +86,40 @@ cmp -s "$WORK/replayed.rgb" "$WORK/paused.rgb" || fail "the window's replay diff
 xdotool key --window "$WID" a
 expect_moving "the replay, past its picture"
 case $(xdotool getwindowname "$WID") in *held*) fail "still held after a key" ;; *replay*) ;; *) fail "title" ;; esac
+case $(xdotool getwindowname "$WID") in "Morvane - 60 points/s - replay") ;; *) fail "the pace after the hold: '$(xdotool getwindowname "$WID")'" ;; esac
 ctrl_key Pause
 expect_break_report 30
+
+# A screenshot whose picture is not what its run draws: one pixel's index changed, the run kept.
+# The replay says so in the title and on standard error, holds as ever, and exits with 2.
+python3 - "$paused" "$WORK/edited.png" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+chunks, at = [], 8
+while at < len(data):
+    size, kind = struct.unpack('>I4s', data[at:at + 8])
+    chunks.append((kind, data[at + 8:at + 8 + size]))
+    at += 12 + size
+pixels = bytearray(zlib.decompress(b''.join(body for kind, body in chunks if kind == b'IDAT')))
+pixels[len(pixels) // 3] ^= 0x01  # a byte of a row in the top third, outside the circle's centre
+out = [data[:8]]
+done = False
+for kind, body in chunks:
+    if kind == b'IDAT':
+        if done:
+            continue
+        body, done = zlib.compress(bytes(pixels)), True
+    out.append(struct.pack('>I4s', len(body), kind) + body + struct.pack('>I', zlib.crc32(kind + body)))
+open(sys.argv[2], 'wb').write(b''.join(out))
+PY
+start_morvane --run "$WORK/edited.png"
+find_window
+mismatch_title() { case $(xdotool getwindowname "$WID") in *"does not match its picture, held"*) ;; *) return 1 ;; esac; }
+wait_until mismatch_title || fail "the edited replay's title: '$(xdotool getwindowname "$WID")'"
+ctrl_key Pause
+wait_exit 30
+[ "$EXIT_CODE" = 2 ] || fail "the edited replay: exit code $EXIT_CODE"
+grep -q '^morvane: the run does not match its picture$' "$WORK/err" || fail "standard error: $(cat "$WORK/err")"
 
 # A bad run: one line, exit code 2, no window.
 printf 'morvane-run 9\n' >"$WORK/bad.txt"
