@@ -281,13 +281,22 @@ class Surface {
         RoundScaled(position.x - fastWindow_.xEdge, position.x, fastWindow_.xFactor, column) &&
         RoundScaled(position.y - fastWindow_.yEdge, position.y, fastWindow_.yFactor, row);
     if (!fast) [[unlikely]]
-      return MapExtendedOutOfLine(position);
-    return PixelPosition{Add16(state_.viewLeft, static_cast<std::int16_t>(column)),
-                         Add16(state_.viewTop, static_cast<std::int16_t>(row))};
+      return std::bit_cast<PixelPosition>(MapExtendedOutOfLine(position));
+    return Pixel(Add16(state_.viewLeft, static_cast<std::int16_t>(column)),
+                 Add16(state_.viewTop, static_cast<std::int16_t>(row)));
   }
 
-  [[gnu::noinline]] PixelPosition MapExtendedOutOfLine(WorldPoint position) const {
-    return MapExtended(position);
+  // A pixel position written as one word (the column first in memory). Where the mapped point
+  // goes through memory (WebAssembly: a returned structure, the trail's copy of it), its two
+  // halves stored one at a time and then copied as one word would stall every step.
+  static PixelPosition Pixel(std::int16_t column, std::int16_t row) {
+    static_assert(std::endian::native == std::endian::little && sizeof(PixelPosition) == 4);
+    return std::bit_cast<PixelPosition>(
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(column)) |
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(row)) << 16);
+  }
+  [[gnu::noinline]] std::uint32_t MapExtendedOutOfLine(WorldPoint position) const {
+    return std::bit_cast<std::uint32_t>(MapExtended(position));
   }
   // No window: the world position rounded, as a pixel position.
   [[gnu::noinline]] PixelPosition MapWithoutWindow(WorldPoint position) const {

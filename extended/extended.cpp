@@ -297,7 +297,7 @@ namespace {
 // The product of two finite nonzero numbers.
 Extended MultiplyFinite(const Unpacked& ua, const Unpacked& ub, std::uint8_t flags) {
   const bool negative = ua.negative != ub.negative;
-  U128 product = U128{ua.significand} * ub.significand;
+  U128 product = internal::MultiplyFull(ua.significand, ub.significand);
   std::int32_t exponent = ua.exponent + ub.exponent + 1;
   if ((product >> 127) == 0) {
     product <<= 1;

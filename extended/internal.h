@@ -17,6 +17,22 @@ inline constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
 // The x87's default NaN, the result of an invalid operation on non-NaN operands.
 inline constexpr Extended kIndefinite = Extended::FromBits(true, kMaxField, 0xC000000000000000u);
 
+// a * b in full, from four 32-bit products. Exact as U128{a} * b is; where the processor has no
+// 64-bit multiply giving the high half (WebAssembly), the compiler makes that product a call to
+// a general 128-bit multiplication, returned through memory, and this is about twice as fast.
+inline U128 MultiplyFull(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t aLow = a & 0xFFFFFFFFu;
+  const std::uint64_t aHigh = a >> 32;
+  const std::uint64_t bLow = b & 0xFFFFFFFFu;
+  const std::uint64_t bHigh = b >> 32;
+  const std::uint64_t low = aLow * bLow;
+  // Each sum below fits in 64 bits: (2^32 - 1)^2 + 2 (2^32 - 1) < 2^64.
+  const std::uint64_t middle1 = aHigh * bLow + (low >> 32);
+  const std::uint64_t middle2 = aLow * bHigh + (middle1 & 0xFFFFFFFFu);
+  const std::uint64_t high = aHigh * bHigh + (middle1 >> 32) + (middle2 >> 32);
+  return U128{high} << 64 | ((middle2 & 0xFFFFFFFFu) << 32 | (low & 0xFFFFFFFFu));
+}
+
 inline int CountLeadingZeros(U128 value) {
   const auto high = static_cast<std::uint64_t>(value >> 64);
   return high != 0 ? std::countl_zero(high)

@@ -50,10 +50,10 @@ constexpr U128 kOne = U128{1} << 127;
   const auto a0 = static_cast<std::uint64_t>(a);
   const auto b1 = static_cast<std::uint64_t>(b >> 64);
   const auto b0 = static_cast<std::uint64_t>(b);
-  const U128 low = U128{a0} * b0;
-  const U128 middle1 = U128{a1} * b0 + (low >> 64);
-  const U128 middle2 = U128{a0} * b1 + static_cast<std::uint64_t>(middle1);
-  const U128 high = U128{a1} * b1 + (middle1 >> 64) + (middle2 >> 64);
+  const U128 low = internal::MultiplyFull(a0, b0);
+  const U128 middle1 = internal::MultiplyFull(a1, b0) + (low >> 64);
+  const U128 middle2 = internal::MultiplyFull(a0, b1) + static_cast<std::uint64_t>(middle1);
+  const U128 high = internal::MultiplyFull(a1, b1) + (middle1 >> 64) + (middle2 >> 64);
   return (high << 1) | (static_cast<std::uint64_t>(middle2) >> 63);
 }
 

@@ -167,7 +167,7 @@ class Program {
   using InPlace = StepVariables<WorldPoint&, float&, random::Generator&, random::TimeOfDayReader&>;
 
   // Lines 50 to 183, a step at a time, until the walker escapes.
-  [[gnu::always_inline]] void StepUntilEscaped() {
+  [[gnu::noinline]] void StepUntilEscaped() {
     if constexpr (requires { ClockType::kReadsInLine; }) {
       InPlace own{v_.walker, v_.stepDraw, generator_, timeOfDay_};
       while (!Lines50To183Step(own)) {
@@ -208,20 +208,22 @@ class Program {
 
   [[gnu::noinline]] bool Lines60To183Checked(InPlace& own) { return Lines60To183<EveryCheck>(own); }
 
+  // The moved walker is handed on as a value: read back from the variables, its two coordinates
+  // just stored one at a time would be loaded as one (a stall where the stores are not yet done).
   template <typename Checks, typename Variables>
   [[gnu::always_inline]] bool Lines60To183(Variables& held) {
-    Lines60To130StepRule<Checks>(held);
+    const WorldPoint walker = Lines60To130StepRule<Checks>(held);
     Checks::Line(checker_, 160);
-    if (Line170EscapeTest<Checks>(held)) [[unlikely]]
+    if (Line170EscapeTest<Checks>(walker)) [[unlikely]]
       return true;
-    Line183DrawAndShift<Checks>(held);
+    Line183DrawAndShift<Checks>(walker);
     return false;
   }
 
   // The first line whose strict test holds moves the walker; line 130 has no test. The thresholds
   // ascend, so the line that moves is the one after every threshold the draw has reached.
   template <typename Checks, typename Variables>
-  [[gnu::always_inline]] void Lines60To130StepRule(Variables& held) {
+  [[gnu::always_inline]] WorldPoint Lines60To130StepRule(Variables& held) {
     std::size_t rule = 0;
     if constexpr (Checks::kRuleCounted) {
       rule = StepRule(held.generator.state());
@@ -233,18 +235,20 @@ class Program {
       }
     }
     // x is updated before y.
-    held.walker.x = AddUnit(held.walker.x, kStepDx[rule]);
-    held.walker.y = AddUnit(held.walker.y, kStepDy[rule]);
+    const WorldPoint walker{AddUnit(held.walker.x, kStepDx[rule]),
+                            AddUnit(held.walker.y, kStepDy[rule])};
+    held.walker = walker;
+    return walker;
   }
 
-  template <typename Checks, typename Variables>
-  [[gnu::always_inline]] bool Line170EscapeTest(const Variables& held) {
+  template <typename Checks>
+  [[gnu::always_inline]] bool Line170EscapeTest(WorldPoint walker) {
     Checks::Line(checker_, 170);
-    if (!EscapesCircle<Arithmetic>(held.walker)) [[likely]]
+    if (!EscapesCircle<Arithmetic>(walker)) [[likely]]
       return false;
-    const display::MappedPoint walker = surface_.MapPoint(held.walker);
-    surface_.PlotMappedRun<1>(std::array{walker}, {kBlack});
-    Note(clock_, EscapePlotted{walker});
+    const display::MappedPoint mapped = surface_.MapPoint(walker);
+    surface_.PlotMappedRun<1>(std::array{mapped}, {kBlack});
+    Note(clock_, EscapePlotted{mapped});
     return true;
   }
 
@@ -252,10 +256,10 @@ class Program {
   // slot 1 takes the walker's point. Shifted first: the walker is then entry 0 and the old slots 1
   // to 5 entries 1 to 5, the six points to plot in order; afterwards entries 0 to 4 are the new
   // slots 1 to 5.
-  template <typename Checks, typename Variables>
-  [[gnu::always_inline]] void Line183DrawAndShift(const Variables& held) {
+  template <typename Checks>
+  [[gnu::always_inline]] void Line183DrawAndShift(WorldPoint walker) {
     Checks::Line(checker_, 183);
-    v_.trail.Push(surface_.MapPoint(held.walker));
+    v_.trail.Push(surface_.MapPoint(walker));
     surface_.PlotMappedRun<6>(v_.trail, kDrawColours);
     Note(clock_, StepPlotted{v_.trail});
   }

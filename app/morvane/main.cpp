@@ -11,11 +11,11 @@
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
 #include "host/clock/replay_clock.h"
+#include "host/clock/run_check.h"
 #include "host/clock/run_file.h"
 #include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
 #include "host/clock/shown.h"
-#include "host/image/indexed_image.h"
 #include "host/posix/console_keys.h"
 #include "host/posix/posix_process.h"
 #include "host/sdl/display_loss.h"
@@ -50,7 +50,9 @@ struct Showing {
   const host::LoadedRun* replay = nullptr;
 };
 
-// A live run, or a replay held at its picture, on the view host over `driver`.
+// A live run, or a replay held at its picture, on the view host over `driver`. A replay that does
+// not match its picture says so at the hold and at the end, and a run that would have ended with
+// 0 then ends with 2.
 template <typename ClockType>
 int Show(host::ViewDriver& driver, ClockType& clock, const Showing& showing) {
   host::PosixConsoleKeys console;
@@ -62,14 +64,14 @@ int Show(host::ViewDriver& driver, ClockType& clock, const Showing& showing) {
       showing.replay != nullptr);
   if (showing.options.pace) view.SetPace(*showing.options.pace);
   if (showing.options.squarePixels) view.set_aspect(host::Aspect::kSquarePixels);
+  std::string fault;
   if (const host::LoadedRun* replay = showing.replay; replay != nullptr) {
     view.HoldAt(replay->run.plots);
     view.set_unpaced_to_hold(!showing.options.pacedReplay);
-    if (replay->picture) {
-      view.set_picture_check([replay](const display::Raster& raster) {
-        return host::RasterImage(raster).pixels == replay->picture->pixels;
-      });
-    }
+    view.set_hold_check([&fault, &clock, replay](const display::Raster& raster) {
+      fault = host::CheckAtPicture(*replay, clock.reads(), raster);
+      return fault;
+    });
   }
   display::Surface surface(view);
   const int exitCode = view.Run(surface, [&] {
@@ -77,7 +79,11 @@ int Show(host::ViewDriver& driver, ClockType& clock, const Showing& showing) {
     process.set_wake_fd(driver.WakeFd());
     return RunProgram(process, view, surface, clock);
   });
-  return exitCode == 0 && view.mismatched() ? kUsageExit : exitCode;
+  // Said again once the terminal is given back.
+  if (fault.empty()) return exitCode;
+  std::fprintf(stderr, "morvane: --run: '%s': %s\n", host::Shown(showing.options.runFile).c_str(),
+               fault.c_str());
+  return exitCode != 0 ? exitCode : kUsageExit;
 }
 
 // In the terminal, or in the window.

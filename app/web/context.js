@@ -26,8 +26,9 @@ export const page = {
   squarePixels: false,
   frameRequested: false,
   lastDraw: -1e9,
-  picturesPerSecond: 12,  // the walk's pictures while it runs, chosen from how the browser renders
-  renderer: "",           // what WebGL named as the browser's renderer ("" when it has none)
+  picturesPerSecond: 12,  // the walk's pictures while it runs, chosen from what one costs
+  pictureCostMs: 0,       // how long a changed picture held the next frame back at load
+  renderer: "",           // what WebGL named as the renderer, where it was asked
   frameMs: 0,             // the walk's pictures at most this often (the rate the run keeps)
   layoutDirty: true,
   layout: null,           // {x, y, w, h, scaleX, scaleY, exact} in device pixels

@@ -4,7 +4,7 @@ import { $, dom, json, page } from "./context.js";
 import { fillPaces, wireControls } from "./controls.js";
 import { releaseAll, watchKeys } from "./keys.js";
 import { changed, relayout, watchArea } from "./picture.js";
-import { choosePictureRate } from "./rate.js";
+import { choosePictureRate, LEAST_SLICES } from "./rate.js";
 import { askedReplay, shareRun, watchDrops } from "./runs.js";
 import { consoleText, enterState, fail, onProgramState, say, showLabel, showNotice, showPace,
          showTitle } from "./status.js";
@@ -12,6 +12,8 @@ import { consoleText, enterState, fail, onProgramState, say, showLabel, showNoti
 const MODULE_JS = "morvane-page.js";
 const MODULE_WASM = "morvane-page.wasm";
 const HOW_TO_SERVE = "Serve the folder over HTTP (./run --web builds it and prints the address).";
+
+let rateChosen = null;  // resolves once the picture rate is chosen (at load, before the first run)
 
 function run(note) {
   const M = page.module;
@@ -25,9 +27,10 @@ function run(note) {
   if (typeof note === "string" && note !== "") say(note, true);
   dom.main.focus({ preventScroll: true });
   relayout();
-  const ended = M.ccall("morvane_run", "number", ["number"], [page.picturesPerSecond],
-                        { async: true });
-  page.frameMs = 1000 / M._morvane_pictures_per_second();  // the run has begun: its rate
+  const ended = M.ccall("morvane_run", "number", ["number"],
+                        [Math.max(page.picturesPerSecond, LEAST_SLICES)], { async: true });
+  // The run has begun: its rate, or the pictures' where they are fewer than its slices.
+  page.frameMs = 1000 / Math.min(M._morvane_pictures_per_second(), page.picturesPerSecond);
   showTitle();  // and a replay's title
   showLabel();
   ended.then((exitCode) => {
@@ -105,7 +108,7 @@ function started() {
   fillPaces();
   showNotice("");
   showPace();
-  askedReplay().then(run);
+  Promise.all([askedReplay(), rateChosen]).then(([note]) => run(note));
   keepForOffline();
 }
 
@@ -118,7 +121,7 @@ function keepForOffline() {
 
 function start() {
   if (document.body.dataset.state === "failed") return;  // opened from the disk: said already
-  choosePictureRate();
+  rateChosen = choosePictureRate();
   wireControls({ share: shareRun, again: () => run() });
   watchKeys();
   watchDrops();

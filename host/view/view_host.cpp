@@ -124,11 +124,8 @@ void ViewHost::ShowProgress(Clock::time_point now) {
 
 void ViewHost::Hold() {
   progressShown_ = -1;
-  if (pictureCheck_ && surface_ != nullptr && !pictureCheck_(surface_->raster())) {
-    mismatched_ = true;
-    std::fprintf(stderr, "morvane: the run does not match its picture\n");
-  }
   holding_ = true;
+  if (holdCheck_ && surface_ != nullptr) holdFault_ = holdCheck_(surface_->raster());
   UpdateStatus();
   Present(false);
   Wait(kNoDeadline, WaitEnds::kOnHoldEnd, -1);
@@ -300,8 +297,8 @@ void ViewHost::UpdateStatus() {
   if (replay_) status += " - replay";
   if (progressShown_ >= 0)
     status += ", drawing its picture: " + std::to_string(progressShown_) + "%";
-  if (mismatched_) status += ", which does not match its picture";
   if (holding_) status += ", held at its picture: any key goes on";
+  if (holding_ && !holdFault_.empty()) status += " - " + holdFault_;
   if (paused_) status += " - paused";
   if (recorder_.recording()) status += " - recording";
   if (!note_.empty()) status += " - " + note_;

@@ -50,15 +50,14 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   // Before Run: the walk draws unpaced up to the hold (the status tells how far once it takes
   // longer than a moment), then goes on at the pace.
   void set_unpaced_to_hold(bool unpaced) { unpacedToHold_ = unpaced; }
-  // Before Run: at the hold, the raster is checked; when it fails the status says that the run
-  // does not match its picture, and mismatched() is true.
-  void set_picture_check(std::function<bool(const display::Raster&)> check) {
-    pictureCheck_ = std::move(check);
-  }
-  bool mismatched() const { return mismatched_; }
   // Before Run: the pace in points a second (0: max), and the picture's shape.
   void SetPace(std::uint64_t pointsPerSecond) { pacer_.SetRate(pointsPerSecond); }
   void set_aspect(Aspect aspect) { aspect_ = aspect; }
+  // Before Run: when the hold begins, `check` is given the raster; a line it returns (the run
+  // does not match its picture) stands in the status while the walk holds.
+  void set_hold_check(std::function<std::string(const display::Raster&)> check) {
+    holdCheck_ = std::move(check);
+  }
 
   // What the status shows now: "Morvane - 6000 points/s - replay".
   const std::string& status() const { return shownStatus_; }
@@ -136,7 +135,9 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   KeyTranslator translator_;
   std::bitset<0x100> hostKeyHeld_{};
   std::string shownStatus_;  // as shown
-  std::string note_;         // the last screenshot's or recording's outcome, shown for a while
+  std::function<std::string(const display::Raster&)> holdCheck_;
+  std::string holdFault_;  // what the check found at the hold
+  std::string note_;       // the last screenshot's or recording's outcome, shown for a while
   Clock::time_point noteUntil_{};
   Clock::time_point runStart_{};
   bool paceReport_ = false;
@@ -150,9 +151,7 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   bool holding_ = false;
   bool paused_ = false;
   bool unpacedToHold_ = false;
-  int progressShown_ = -1;  // the unpaced replay's percentage in the status, or -1
-  std::function<bool(const display::Raster&)> pictureCheck_;
-  bool mismatched_ = false;
+  int progressShown_ = -1;        // the unpaced replay's percentage in the status, or -1
   std::uint64_t holdEnders_ = 0;  // keys that end a hold, so far
   HostKeyboard keyboard_;
   Pacer pacer_;

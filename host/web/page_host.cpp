@@ -38,6 +38,15 @@ EM_JS(void, PageWaitForShown, (), {
     };
   });
 });
+// Gives the page's event loop a turn and goes on at once: a message to the page itself, which no
+// browser delays as it does a timer set from a timer's callback (by 4 ms after a few in a row).
+EM_JS(void, PageYield, (), {
+  Asyncify.handleSleep(function(wakeUp) {
+    var channel = Module.morvaneYield || (Module.morvaneYield = new MessageChannel());
+    channel.port1.onmessage = function() { wakeUp(); };
+    channel.port2.postMessage(0);
+  });
+});
 // clang-format on
 
 namespace morvane::host {
@@ -67,7 +76,7 @@ std::uint64_t PageHost::PlotBudgetSpent() {
   if (wait.ms > 0.0) {
     emscripten_sleep(static_cast<unsigned>(std::ceil(wait.ms)));
   } else if (wait.ms < 0.0) {
-    emscripten_sleep(0);
+    PageYield();
   }
   // Hidden during the sleep: one budget is plotted after the hold, and the schedule, then far
   // behind, starts afresh.

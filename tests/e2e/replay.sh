@@ -90,36 +90,31 @@ case $(xdotool getwindowname "$WID") in "Morvane - 60 points/s - replay") ;; *) 
 ctrl_key Pause
 expect_break_report 30
 
-# A screenshot whose picture is not what its run draws: one pixel's index changed, the run kept.
-# The replay says so in the title and on standard error, holds as ever, and exits with 2.
+# A screenshot whose run was edited (its plot count a step's six plots more, the chunk's CRC made
+# right again): the replay does not reach the picture, the title and one line on standard error
+# say so, and the exit code is 2.
 python3 - "$paused" "$WORK/edited.png" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
-chunks, at = [], 8
-while at < len(data):
-    size, kind = struct.unpack('>I4s', data[at:at + 8])
-    chunks.append((kind, data[at + 8:at + 8 + size]))
-    at += 12 + size
-pixels = bytearray(zlib.decompress(b''.join(body for kind, body in chunks if kind == b'IDAT')))
-pixels[len(pixels) // 3] ^= 0x01  # a byte of a row in the top third, outside the circle's centre
-out = [data[:8]]
-done = False
-for kind, body in chunks:
-    if kind == b'IDAT':
-        if done:
-            continue
-        body, done = zlib.compress(bytes(pixels)), True
-    out.append(struct.pack('>I4s', len(body), kind) + body + struct.pack('>I', zlib.crc32(kind + body)))
-open(sys.argv[2], 'wb').write(b''.join(out))
+import re, struct, sys, zlib
+png = bytearray(open(sys.argv[1], "rb").read())
+at = png.index(b"tEXtmorvane-run") - 4
+length = struct.unpack(">I", png[at:at + 4])[0]
+body = bytes(png[at + 4:at + 8 + length])
+plots = int(re.search(rb"plots (\d+)", body).group(1))
+edited = body.replace(b"plots %d" % plots, b"plots %d" % (plots + 6), 1)
+chunk = struct.pack(">I", len(edited) - 4) + edited + struct.pack(">I", zlib.crc32(edited))
+open(sys.argv[2], "wb").write(png[:at] + chunk + png[at + 12 + length:])
 PY
 start_morvane --run "$WORK/edited.png"
 find_window
-mismatch_title() { case $(xdotool getwindowname "$WID") in *"does not match its picture, held"*) ;; *) return 1 ;; esac; }
-wait_until mismatch_title || fail "the edited replay's title: '$(xdotool getwindowname "$WID")'"
+title_has() { case $(xdotool getwindowname "$WID") in *"$1"*) return 0 ;; *) return 1 ;; esac; }
+wait_until title_has "does not match its" ||
+  fail "an edited run's title: '$(xdotool getwindowname "$WID")'"
+xdotool key --window "$WID" a
 ctrl_key Pause
 wait_exit 30
-[ "$EXIT_CODE" = 2 ] || fail "the edited replay: exit code $EXIT_CODE"
-grep -q '^morvane: the run does not match its picture$' "$WORK/err" || fail "standard error: $(cat "$WORK/err")"
+[ "$EXIT_CODE" = 2 ] || fail "an edited run: exit code $EXIT_CODE"
+grep -q "^morvane: --run: '.*edited.png': the run does not match its" "$WORK/err" ||
+  fail "an edited run: '$(cat "$WORK/err")'"
 
 # A bad run: one line, exit code 2, no window.
 printf 'morvane-run 9\n' >"$WORK/bad.txt"

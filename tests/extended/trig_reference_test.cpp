@@ -287,5 +287,29 @@ TEST(CosineAndSine, EveryTableEntryOnEitherSideOfEveryMultipleOfHalfPi) {
   EXPECT_EQ(wanted.size(), 509u);
 }
 
+// The 128-bit product from 32-bit pieces, which the series and the multiplication use, is the
+// wide product exactly, where each piece's carry matters most: at the halves' limits and beyond.
+TEST(FullProduct, IsTheWideProduct) {
+  constexpr std::array<std::uint64_t, 9> kEdges = {0,
+                                                   1,
+                                                   0xFFFFFFFFu,
+                                                   0x100000000u,
+                                                   0x100000001u,
+                                                   0xFFFFFFFF00000000u,
+                                                   0x8000000000000000u,
+                                                   0xFFFFFFFFFFFFFFFEu,
+                                                   0xFFFFFFFFFFFFFFFFu};
+  std::vector<std::uint64_t> operands(kEdges.begin(), kEdges.end());
+  std::mt19937_64 random(20261231);
+  for (int i = 0; i < 1000; ++i) operands.push_back(random());
+  for (const std::uint64_t a : operands) {
+    for (const std::uint64_t b : kEdges) {
+      const U128 expected = U128{a} * b;
+      EXPECT_EQ(internal::MultiplyFull(a, b), expected) << std::hex << a << " * " << b;
+      EXPECT_EQ(internal::MultiplyFull(b, a), expected) << std::hex << b << " * " << a;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvane::extended

@@ -176,14 +176,15 @@ def budgets(browser):
 
 def assert_picture_rate(test, browser, pictures):
     """The page shows the walk `pictures` times a second, says so in its key help, and the walk's
-    budgets at the default pace follow: 6,000 / pictures points each."""
+    budgets at the default pace follow: 6,000 / slices points each, in one slice a picture and
+    at least 12 slices a second."""
     test.assertEqual(browser.evaluate("document.body.dataset.pictures"), str(pictures))
     test.assertIn(f"shown {pictures} times a second",
                   browser.evaluate("document.getElementById('rate').textContent"))
     test.assertEqual(browser.evaluate("document.title"), "Morvane - 6000 points/s")
     readings = budgets(browser)
     test.assertGreater(readings[-1], readings[0], "the walk plots")
-    test.assertEqual({r % (6000 // pictures) for r in readings}, {0}, readings)
+    test.assertEqual({r % (6000 // max(pictures, 12)) for r in readings}, {0}, readings)
     if pictures > 12:
         test.assertTrue(any(r % 500 for r in readings), f"budgets of 500 points: {readings}")
 

@@ -230,9 +230,11 @@ class Offline(unittest.TestCase):
 
 
 class PictureRate(unittest.TestCase):
-    """The walk is shown as often as the browser can afford: what its WebGL names as the renderer
-    decides, found once at load. Headless chromium renders in software (see Page); here the
-    browser's WebGL answers as a GPU's would, or is missing."""
+    """The walk is shown as often as the browser can afford, found once at load: as often as the
+    window where a picture holds no frame back, fewer where one does, and 12 where WebGL names a
+    software renderer. Headless chromium renders in software (see Page); here the browser's WebGL
+    answers as a GPU's would, or is missing, or a GPU's pictures each hold the next frame back
+    40 ms (as WebKit's do through a software GL)."""
 
     GPU = "ANGLE (NVIDIA, NVIDIA GeForce GTX 1650 Direct3D11 vs_5_0 ps_5_0, D3D11)"
     RENDERERS = [
@@ -248,6 +250,24 @@ class PictureRate(unittest.TestCase):
               return name === 0x9246 ? "llvmpipe (LLVM 15.0.6, 256 bits)" : real.call(this, name);
             };
           })()""", 12),
+        ("a GPU whose pictures hold the frames back", f"""(() => {{
+            const real = WebGLRenderingContext.prototype.getParameter;
+            WebGLRenderingContext.prototype.getParameter = function (name) {{
+              return name === 0x9246 ? "{GPU}" : real.call(this, name);
+            }};
+            let late = 0, drawn = false;
+            const fill = CanvasRenderingContext2D.prototype.fillRect;
+            CanvasRenderingContext2D.prototype.fillRect = function (...rest) {{
+              drawn = true;
+              return fill.apply(this, rest);
+            }};
+            const frame = window.requestAnimationFrame;
+            window.requestAnimationFrame = (callback) => frame((time) => {{
+              if (drawn) late += 40;
+              drawn = false;
+              callback(time + late);
+            }});
+          }})()""", 1),
         ("no WebGL", """(() => {
             const real = HTMLCanvasElement.prototype.getContext;
             HTMLCanvasElement.prototype.getContext = function (kind, options) {

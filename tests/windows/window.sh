@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # morvane.exe under Wine in a private X server: the window opens at 4:3, and Alt+Enter makes it
-# cover the screen and come back; Ctrl+F5 writes a screenshot to the Pictures folder whose run the
-# Linux record tool replays to the same raster, and the window too (--run); the break key ends the
-# run with exit 0; where the Pictures folder takes no files, the title and standard error say so
-# in one line and the run goes on.
+# cover the screen and come back; at square pixels it shows the raster pixel for pixel; Ctrl+F5
+# writes a screenshot to the Pictures folder whose run the Linux record tool replays to the same
+# raster, and the window too (--run); the break key ends the run with exit 0; where the Pictures
+# folder takes no files, the title and standard error say so in one line and the run goes on.
 #   window.sh MORVANE.EXE MORVANE-RECORD
 source "$(dirname "$0")/../e2e/lib.sh"
 RECORD=${2:?the Linux morvane-record}
@@ -63,6 +63,12 @@ wait_until width_is 1280 || fail "Alt+Enter: the window did not cover the screen
 alt_enter
 wait_until width_is "$width" || fail "Alt+Enter again: the window did not come back"
 
+# Square pixels, the walk paused: the window's middle 640 x 350 is the screenshot's raster, pixel
+# for pixel.
+ctrl_press F7
+ctrl_press Num_Lock
+sleep 0.5
+xwd -id "$WID" -silent | convert xwd:- -crop 640x350+0+65 +repage -depth 8 rgb:"$WORK/window.rgb"
 ctrl_press F5
 for _ in $(seq 50); do
   square=$(ls "$pictures" | grep -E '^morvane-[0-9]{4}(-[0-9]{2}){5}\.png$' || true)
@@ -73,13 +79,15 @@ done
 [ -f "$pictures/${square%.png}-4x3.png" ] || fail "no 4:3 picture beside $square"
 sleep 0.3
 case $(xdotool getwindowname "$WID") in *"saved "*"$square"*) ;; *) fail "the title does not say where" ;; esac
+convert "$pictures/$square" -depth 8 rgb:"$WORK/shot.rgb"
+cmp -s "$WORK/window.rgb" "$WORK/shot.rgb" || fail "the window's picture differs from the screenshot"
+xdotool key a
 still_running
 break_ends_with_zero
 
 # The screenshot's run, replayed by the Linux record tool, draws its raster again.
 "$RECORD" --run "$pictures/$square" --png "$WORK/again.png" >/dev/null ||
   fail "the record tool could not replay $square"
-convert "$pictures/$square" -depth 8 rgb:"$WORK/shot.rgb"
 convert "$WORK/again.png" -depth 8 rgb:"$WORK/again.rgb"
 cmp -s "$WORK/shot.rgb" "$WORK/again.rgb" || fail "the replay's raster differs from the screenshot"
 
@@ -104,4 +112,4 @@ esac
   fail "standard error after a failure: '$(cat "$WORK/err")'"
 still_running
 break_ends_with_zero
-echo "window under Wine: 4:3, full screen, a screenshot that replays on Linux and in the window, the break, an unwritable folder"
+echo "window under Wine: 4:3, full screen, the exact picture, a screenshot that replays on Linux and in the window, the break, an unwritable folder"
