@@ -11,6 +11,7 @@
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
 #include "host/clock/replay_clock.h"
+#include "host/clock/run_check.h"
 #include "host/clock/run_file.h"
 #include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
@@ -45,9 +46,10 @@ class PageClock final : public random::Clock {
   std::optional<host::ReplayClock> replay_;
 };
 
-// The run the next run of the page replays, loaded by morvane_load_run.
+// The run the next run of the page replays, loaded by morvane_load_run, and what it was loaded
+// from (a screenshot's own picture with it), to check the replay against at its picture.
 std::optional<host::Replay> gReplay;
-std::uint64_t gReplayPlots = 0;
+std::optional<host::LoadedRun> gLoaded;
 
 // One run of the program; a new one for every run of the page.
 struct Run {
@@ -67,6 +69,8 @@ struct Run {
 std::unique_ptr<Run> gRun;
 // The replay of the run now, kept while it runs.
 std::optional<host::Replay> gReplaying;
+std::optional<host::LoadedRun> gReplayingLoaded;
+std::string gCheck;
 std::vector<unsigned char> gBuffer;
 std::string gRunError;
 std::string gRunText;
@@ -95,10 +99,12 @@ EMSCRIPTEN_KEEPALIVE int morvane_run(int picturesPerSecond) {
   gRun.reset();
   gReplaying.reset();
   gReplaying.swap(gReplay);
+  gReplayingLoaded.reset();
+  gReplayingLoaded.swap(gLoaded);
   gRun = std::make_unique<Run>(
       picturesPerSecond > 0 ? static_cast<std::uint64_t>(picturesPerSecond) : 0u,
       gReplaying ? &*gReplaying : nullptr);
-  if (gReplaying) gRun->host.HoldAt(gReplayPlots);
+  if (gReplaying) gRun->host.HoldAt(gReplayingLoaded->run.plots);
   gRun->host.pacer().Select(pace);
   gRun->surface.set_plot_budget(gRun->host.FirstBudget());
   return walk::RunOnFrame(gRun->frame, gRun->machine);
@@ -207,8 +213,8 @@ EMSCRIPTEN_KEEPALIVE int morvane_load_run() {
   host::LoadedRun loaded;
   if (!host::ReadRun(gBuffer.data(), gBuffer.size(), loaded, gRunError)) return 1;
   gReplay = host::ReplayOf(loaded.run);
-  gReplayPlots = loaded.run.plots;
   gRunText = host::FormatRun(loaded.run);
+  gLoaded = std::move(loaded);
   return 0;
 }
 
@@ -232,6 +238,16 @@ EMSCRIPTEN_KEEPALIVE int morvane_holding() {
 EMSCRIPTEN_KEEPALIVE double morvane_replay_progress() {
   if (gRun == nullptr || !gRun->host.ToPicture()) return -1.0;
   return static_cast<double>(gRun->host.given()) / static_cast<double>(gRun->host.holdAt());
+}
+
+// At a replay's held picture: empty when the replay matches its run's log and, for a screenshot,
+// the screenshot's own picture; else one line that says how it does not.
+EMSCRIPTEN_KEEPALIVE const char* morvane_replay_check() {
+  gCheck.clear();
+  if (gRun != nullptr && gReplayingLoaded && gRun->host.holding()) {
+    gCheck = host::CheckAtPicture(*gReplayingLoaded, gRun->clock.reads(), gRun->surface.raster());
+  }
+  return gCheck.c_str();
 }
 
 }  // extern "C"
