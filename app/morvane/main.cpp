@@ -66,8 +66,7 @@ int Show(host::ViewDriver& driver, ClockType& clock, const Showing& showing) {
   if (showing.options.squarePixels) view.set_aspect(host::Aspect::kSquarePixels);
   std::string fault;
   if (const host::LoadedRun* replay = showing.replay; replay != nullptr) {
-    view.HoldAt(replay->run.plots);
-    view.set_unpaced_to_hold(!showing.options.pacedReplay);
+    view.HoldAt(replay->run.plots, !showing.options.pacedReplay);
     view.set_hold_check([&fault, &clock, replay](const display::Raster& raster) {
       fault = host::CheckAtPicture(*replay, clock.reads(), raster);
       return fault;

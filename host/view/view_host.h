@@ -30,7 +30,7 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
  public:
   // `console`, when given, is a second keyboard at the key prompt.
   explicit ViewHost(ViewDriver& driver, ConsoleKeys* console = nullptr)
-      : driver_(driver), console_(console) {}
+      : driver_(driver), console_(console), pacer_(driver.PlotBudgetsPerSecond()) {}
   ViewHost(const ViewHost&) = delete;
   ViewHost& operator=(const ViewHost&) = delete;
 
@@ -45,11 +45,22 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
     replay_ = replay;
   }
   // Before Run: once `plots` plots are made the walk holds, the picture as it is then, until a key
-  // that ends a hold (EndsHold) reaches the program, or a signal comes.
-  void HoldAt(std::uint64_t plots) { holdAt_ = plots; }
-  // Before Run: the walk draws unpaced up to the hold (the status tells how far once it takes
-  // longer than a moment), then goes on at the pace.
-  void set_unpaced_to_hold(bool unpaced) { unpacedToHold_ = unpaced; }
+  // that ends a hold (EndsHold) reaches the program, or a signal comes. With `unpaced`, the walk
+  // runs unpaced up to there, and at the pace after it.
+  void HoldAt(std::uint64_t plots, bool unpaced = false) {
+    holdAt_ = plots;
+    unpacedToHold_ = unpaced;
+  }
+  // On the way to the held picture unpaced, and how far: the plots given so far and the plots
+  // held at.
+  bool toPicture() const { return unpacedToHold_ && given_ < holdAt_; }
+  std::uint64_t given() const { return given_; }
+  std::uint64_t holdAt() const { return holdAt_; }
+  // The plots made so far, while the walk is suspended in a wait (or after the run).
+  std::uint64_t plotsMade() const;
+  // The pace, as the host's own keys change it.
+  void StepPace(int delta);
+  void SelectPace(std::size_t index);
   // Before Run: the pace in points a second (0: max), and the picture's shape.
   void SetPace(std::uint64_t pointsPerSecond) { pacer_.SetRate(pointsPerSecond); }
   void set_aspect(Aspect aspect) { aspect_ = aspect; }
@@ -89,12 +100,15 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
     kAtDeadline,  // the busy pause: keys are taken, the wait goes on
     kOnActivity,  // a key, a wake-up, the input, the surface's end
     kOnHoldEnd,   // a key that ends a hold, or a wake-up
+    kOnShown,     // the surface shown again, or a wake-up
   };
 
   // DriverEvents.
   void OnKey(const KeyEvent& key) override;
   void OnClosed() override;
   void OnExposed() override { exposed_ = true; }
+  void OnHidden(bool hidden) override;
+  void OnBreak() override;
 
   // The one wait: takes events until `ends` says so, or until `deadline` (max: none), the input
   // `inputFd` (-1: none) watched; a recording gets its frames meanwhile.
@@ -113,6 +127,8 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   std::uint64_t Give(std::uint64_t budget);
   void ShowProgress(Clock::time_point now);
   void Hold();
+  void HoldWhileHidden();
+  void ShowState(ViewState state);
   void ToggleRecording();
   void RefreshRecording();
   int RecordingWait(int timeoutMs) const;
@@ -149,8 +165,12 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   std::uint64_t given_ = 0;
   std::uint64_t holdAt_ = ~std::uint64_t{0};
   bool holding_ = false;
-  bool paused_ = false;
   bool unpacedToHold_ = false;
+  bool hidden_ = false;
+  // The surface's own break, sent again at every slice until the key prompt.
+  bool breakRequested_ = false;
+  ViewState state_ = ViewState::kRunning;
+  bool paused_ = false;
   int progressShown_ = -1;        // the unpaced replay's percentage in the status, or -1
   std::uint64_t holdEnders_ = 0;  // keys that end a hold, so far
   HostKeyboard keyboard_;
