@@ -3,10 +3,12 @@
 # (kill "$XVFB_PID").
 
 # A fresh X server on a free display, without key auto-repeat; DISPLAY names it. XVFB_SCREEN
-# gives its size (1280x1024x24).
+# gives its size (1280x1024x24); XVFB_OPEN=1 lets any user's clients in (-ac), for a test that
+# runs one as another user.
 start_xvfb() {
   exec 3>"$WORK/display"
-  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -r 2>"$WORK/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -r \
+    ${XVFB_OPEN:+-ac} 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   exec 3>&-
   for _ in $(seq 100); do

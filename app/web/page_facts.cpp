@@ -9,7 +9,7 @@
 
 #include "host/view/host_keys.h"
 #include "host/view/pace.h"
-#include "host/web/page_host.h"
+#include "host/web/page_driver.h"
 
 namespace {
 

@@ -11,14 +11,16 @@
 #include "frame/frame.h"
 #include "host/clock/live_clock.h"
 #include "host/clock/replay_clock.h"
+#include "host/clock/run_check.h"
 #include "host/clock/run_file.h"
 #include "host/clock/run_input.h"
 #include "host/clock/scripted_clock.h"
 #include "host/image/png_file.h"
 #include "host/image/png_text.h"
 #include "host/view/layout.h"
+#include "host/view/view_host.h"
 #include "host/web/browser_time.h"
-#include "host/web/page_host.h"
+#include "host/web/page_driver.h"
 #include "random/generator.h"
 #include "walk/program.h"
 #include "walk/walker_program.h"
@@ -45,18 +47,21 @@ class PageClock final : public random::Clock {
   std::optional<host::ReplayClock> replay_;
 };
 
-// The run the next run of the page replays, loaded by morvane_load_run.
+// The run the next run of the page replays, loaded by morvane_load_run, and what it was loaded
+// from (a screenshot's own picture with it), to check the replay against at its picture.
 std::optional<host::Replay> gReplay;
-std::uint64_t gReplayPlots = 0;
+std::optional<host::LoadedRun> gLoaded;
 
 // One run of the program; a new one for every run of the page.
 struct Run {
   Run(std::uint64_t picturesPerSecond, const host::Replay* replay)
-      : host(picturesPerSecond), clock{realTime, replay} {}
+      : driver(picturesPerSecond), clock{realTime, replay} {}
 
-  host::PageHost host;
-  display::Surface surface{host};
-  frame::Frame frame{host, host, surface};
+  host::PageProcess process;
+  host::PageDriver driver;
+  host::ViewHost view{driver};
+  display::Surface surface{view};
+  frame::Frame frame{process, view, surface};
   random::Generator generator;
   host::BrowserRealTime realTime;
   PageClock clock;
@@ -67,6 +72,8 @@ struct Run {
 std::unique_ptr<Run> gRun;
 // The replay of the run now, kept while it runs.
 std::optional<host::Replay> gReplaying;
+std::optional<host::LoadedRun> gReplayingLoaded;
+std::string gCheck;
 std::vector<unsigned char> gBuffer;
 std::string gRunError;
 std::string gRunText;
@@ -78,76 +85,85 @@ std::string gPatch;
 
 // The run file of the run now, for its picture as it stands (the walk suspended).
 std::string RunTextNow() {
-  return host::FormatRun(host::RunFromClock(gRun->clock.log(), gRun->clock.reads(),
-                                            gRun->host.PlotsMade(gRun->surface.plot_budget())));
+  return host::FormatRun(
+      host::RunFromClock(gRun->clock.log(), gRun->clock.reads(), gRun->view.plotsMade()));
 }
 
 }  // namespace
 
 extern "C" {
 
-// Runs the program until its end, the walk shown `picturesPerSecond` times a second while it runs
-// (the page's choice from how the browser renders: see WebPacer); returns the exit code. The pace
-// carries over between runs. A run loaded by morvane_load_run is replayed, once, holding at its
-// picture's plots.
+// Runs the program until its end on the view host, the walk shown `picturesPerSecond` times a
+// second while it runs (the page's choice from how the browser renders: see PageDriver); returns
+// the exit code. The pace carries over between runs. A run loaded by morvane_load_run is
+// replayed, once, unpaced up to its picture's plots and held there.
 EMSCRIPTEN_KEEPALIVE int morvane_run(int picturesPerSecond) {
-  const std::size_t pace = gRun != nullptr ? gRun->host.pacer().index() : host::kDefaultPace;
+  const std::size_t pace = gRun != nullptr ? gRun->view.pacer().index() : host::kDefaultPace;
   gRun.reset();
   gReplaying.reset();
   gReplaying.swap(gReplay);
+  gReplayingLoaded.reset();
+  gReplayingLoaded.swap(gLoaded);
   gRun = std::make_unique<Run>(
       picturesPerSecond > 0 ? static_cast<std::uint64_t>(picturesPerSecond) : 0u,
       gReplaying ? &*gReplaying : nullptr);
-  if (gReplaying) gRun->host.HoldAt(gReplayPlots);
-  gRun->host.pacer().Select(pace);
-  gRun->surface.set_plot_budget(gRun->host.FirstBudget());
-  return walk::RunOnFrame(gRun->frame, gRun->machine);
+  Run& run = *gRun;
+  run.view.set_run(
+      [&run](std::uint64_t plots) {
+        return host::FormatRun(host::RunFromClock(run.clock.log(), run.clock.reads(), plots));
+      },
+      gReplaying.has_value());
+  if (gReplaying) run.view.HoldAt(gReplayingLoaded->run.plots, true);
+  run.view.SelectPace(pace);
+  return run.view.Run(run.surface, [&run] { return walk::RunOnFrame(run.frame, run.machine); });
 }
 
 EMSCRIPTEN_KEEPALIVE void morvane_key(int usage, int pressed, int modifiers) {
   if (gRun == nullptr) return;
-  gRun->host.OnKey(static_cast<std::uint16_t>(usage), pressed != 0,
-                   static_cast<std::uint8_t>(modifiers));
+  gRun->driver.QueueKey(host::KeyEvent{static_cast<std::uint16_t>(usage), pressed != 0, false,
+                                       static_cast<std::uint8_t>(modifiers)});
 }
 
 // How many pictures a second the page shows of the running walk, one budget of the pace for each:
 // the rate the run was given, or the software rate when it was none it can keep.
 EMSCRIPTEN_KEEPALIVE int morvane_pictures_per_second() {
-  return static_cast<int>(gRun != nullptr ? gRun->host.pacer().picturesPerSecond()
-                                          : host::WebPacer::kSoftwarePicturesPerSecond);
+  return static_cast<int>(gRun != nullptr ? gRun->driver.picturesPerSecond()
+                                          : host::PageDriver::kSoftwarePicturesPerSecond);
 }
 
-// The page's Break button.
+// The page's Break button, as the window's close button: the break key with Ctrl held, sent
+// again at every slice until the run reaches its key prompt.
 EMSCRIPTEN_KEEPALIVE void morvane_break() {
-  if (gRun != nullptr) gRun->host.RequestBreak();
+  if (gRun != nullptr) gRun->driver.QueueBreak();
 }
 
-// The page is hidden (1) or shown again (0).
+// The page is hidden (1) or shown again (0): hidden, the walk holds at its next slice.
 EMSCRIPTEN_KEEPALIVE void morvane_hidden(int hidden) {
-  if (gRun != nullptr) gRun->host.SetHidden(hidden != 0);
+  if (gRun != nullptr) gRun->driver.QueueHidden(hidden != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void morvane_pace_step(int delta) {
-  if (gRun != nullptr) gRun->host.pacer().Step(delta);
+  if (gRun != nullptr) gRun->view.StepPace(delta);
 }
 
 EMSCRIPTEN_KEEPALIVE void morvane_pace_select(int index) {
-  if (gRun != nullptr && index >= 0) gRun->host.pacer().Select(static_cast<std::size_t>(index));
+  if (gRun != nullptr && index >= 0) gRun->view.SelectPace(static_cast<std::size_t>(index));
 }
 
+// The view host's status: "Morvane - 6000 points/s", with " - replay" for a replay.
 EMSCRIPTEN_KEEPALIVE const char* morvane_title() {
-  gTitle = gRun != nullptr ? host::PaceTitle(gRun->host.pacer().preset())
-                           : host::PaceTitle(host::kPacePresets[host::kDefaultPace]);
-  if (gRun != nullptr && gRun->clock.replaying()) gTitle += " - replay";
+  gTitle = gRun != nullptr && !gRun->driver.status().empty()
+               ? gRun->driver.status()
+               : host::PaceTitle(host::kPacePresets[host::kDefaultPace]);
   return gTitle.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int morvane_pace_index() {
-  return static_cast<int>(gRun != nullptr ? gRun->host.pacer().index() : host::kDefaultPace);
+  return static_cast<int>(gRun != nullptr ? gRun->view.pacer().index() : host::kDefaultPace);
 }
 
 EMSCRIPTEN_KEEPALIVE unsigned morvane_points_plotted() {
-  return gRun != nullptr ? static_cast<unsigned>(gRun->host.pacer().plotted()) : 0u;
+  return gRun != nullptr ? static_cast<unsigned>(gRun->view.pacer().plotted()) : 0u;
 }
 
 // What changed in the picture since the last call (everything when `all`), enlarged
@@ -207,8 +223,8 @@ EMSCRIPTEN_KEEPALIVE int morvane_load_run() {
   host::LoadedRun loaded;
   if (!host::ReadRun(gBuffer.data(), gBuffer.size(), loaded, gRunError)) return 1;
   gReplay = host::ReplayOf(loaded.run);
-  gReplayPlots = loaded.run.plots;
   gRunText = host::FormatRun(loaded.run);
+  gLoaded = std::move(loaded);
   return 0;
 }
 
@@ -225,13 +241,23 @@ EMSCRIPTEN_KEEPALIVE const char* morvane_run_text(int loaded) {
 
 // Whether the run now holds at its replayed picture.
 EMSCRIPTEN_KEEPALIVE int morvane_holding() {
-  return gRun != nullptr && gRun->host.holding() ? 1 : 0;
+  return gRun != nullptr && gRun->view.holding() ? 1 : 0;
 }
 
 // A replay on its way to its picture, unpaced: how far, from 0 to 1; -1 for any other run.
 EMSCRIPTEN_KEEPALIVE double morvane_replay_progress() {
-  if (gRun == nullptr || !gRun->host.ToPicture()) return -1.0;
-  return static_cast<double>(gRun->host.given()) / static_cast<double>(gRun->host.holdAt());
+  if (gRun == nullptr || !gRun->view.toPicture()) return -1.0;
+  return static_cast<double>(gRun->view.given()) / static_cast<double>(gRun->view.holdAt());
+}
+
+// At a replay's held picture: empty when the replay matches its run's log and, for a screenshot,
+// the screenshot's own picture; else one line that says how it does not.
+EMSCRIPTEN_KEEPALIVE const char* morvane_replay_check() {
+  gCheck.clear();
+  if (gRun != nullptr && gReplayingLoaded && gRun->view.holding()) {
+    gCheck = host::CheckAtPicture(*gReplayingLoaded, gRun->clock.reads(), gRun->surface.raster());
+  }
+  return gCheck.c_str();
 }
 
 }  // extern "C"

@@ -11,8 +11,7 @@ import { say, showLabel, showNotice, showTitle, tapping } from "./status.js";
 const RUN_PREFIX = "#run=";
 const PICTURE_PARAMETER = "&picture=";
 const MOST_LINK = 32000;
-const DROPPED = "morvane-dropped-run";
-const DROPPED_PICTURE = "morvane-dropped-picture";
+const DROPPED = "morvane-dropped";  // the dropped file's bytes in base64, over the reload
 const PROGRESS_AFTER_MS = 300;  // a replay that takes longer shows how far it got
 
 async function streamed(bytes, stream) {
@@ -44,39 +43,36 @@ function rasterRgba() {
   return M.HEAPU8.slice(patch.pixels, patch.pixels + COLUMNS * ROWS * 4);
 }
 
-function pictureDigest(rgba) {
-  let h = 2166136261;
-  for (let i = 0; i < rgba.length; i += 4) {
-    h = Math.imul(h ^ (rgba[i] | (rgba[i + 1] << 8) | (rgba[i + 2] << 16)), 16777619);
-  }
-  return (h >>> 0).toString(16).padStart(8, "0");
-}
+// The report's light grey, which the walk never draws: text rows (14 pixels) that hold it are
+// left out of the digest (a link made at the key prompt replays to the picture under the report).
+const GREY = [0xAA, 0xAA, 0xAA];
+const TEXT_ROW = 14;
 
-// The screen pixels of a screenshot (640 x 350, or its 4:3 rows) that differ from the raster.
-async function differingPixels(png, rgba) {
-  const image = await createImageBitmap(new Blob([png], { type: "image/png" }));
-  const canvas = document.createElement("canvas");
-  canvas.width = image.width;
-  canvas.height = image.height;
-  const context = canvas.getContext("2d");
-  context.drawImage(image, 0, 0);
-  if (image.width !== COLUMNS || (image.height !== ROWS && image.height !== 480)) return -1;
-  const shot = context.getImageData(0, 0, image.width, image.height).data;
-  let differ = 0;
-  for (let row = 0; row < image.height; ++row) {
-    const source = image.height === ROWS ? row : Math.floor((2 * row + 1) * ROWS / 960);
-    for (let column = 0; column < COLUMNS; ++column) {
-      const i = (row * COLUMNS + column) * 4, j = (source * COLUMNS + column) * 4;
-      if (shot[i] !== rgba[j] || shot[i + 1] !== rgba[j + 1] || shot[i + 2] !== rgba[j + 2]) ++differ;
+function textRows(rgba) {
+  let rows = 0;
+  for (let i = 0; i < rgba.length; i += 4) {
+    if (rgba[i] === GREY[0] && rgba[i + 1] === GREY[1] && rgba[i + 2] === GREY[2]) {
+      rows |= 1 << Math.floor(i / 4 / COLUMNS / TEXT_ROW);
     }
   }
-  return differ;
+  return rows;
+}
+
+// "DIGEST" of the picture, or "DIGEST.ROWS" with the text rows left out as a bit mask.
+function pictureDigest(rgba, rows) {
+  let h = 2166136261;
+  for (let i = 0; i < rgba.length; i += 4) {
+    if (rows & (1 << Math.floor(i / 4 / COLUMNS / TEXT_ROW))) continue;
+    h = Math.imul(h ^ (rgba[i] | (rgba[i + 1] << 8) | (rgba[i + 2] << 16)), 16777619);
+  }
+  return (h >>> 0).toString(16).padStart(8, "0") + (rows ? "." + rows.toString(16) : "");
 }
 
 export async function shareRun() {
   // The run and its picture together, before the walk goes on while the run is packed.
   const words = text(page.module._morvane_run_text(0));
-  const digest = pictureDigest(rasterRgba());
+  const rgba = rasterRgba();
+  const digest = pictureDigest(rgba, textRows(rgba));
   const link = location.href.split("#")[0] + RUN_PREFIX + await packRun(words) +
       PICTURE_PARAMETER + digest;
   if (link.length > MOST_LINK) {
@@ -123,19 +119,16 @@ function unbase64(packed) {
 // status line.
 export async function askedReplay() {
   let bytes = null;
-  const replay = { what: "", phase: "on its way", digest: null, png: null, started: 0, shown: 0 };
+  const replay = { what: "", phase: "on its way", digest: null, started: 0, shown: 0 };
   const dropped = sessionStorage.getItem(DROPPED);
   if (dropped !== null) {
     sessionStorage.removeItem(DROPPED);
-    bytes = new TextEncoder().encode(dropped);
+    bytes = unbase64(dropped);
     replay.what = "the dropped run";
-    const picture = sessionStorage.getItem(DROPPED_PICTURE);
-    sessionStorage.removeItem(DROPPED_PICTURE);
-    if (picture !== null) replay.png = unbase64(picture);
   } else if (location.hash.startsWith(RUN_PREFIX)) {
     replay.what = "the link's run";
     const [packed, digest] = location.hash.slice(RUN_PREFIX.length).split(PICTURE_PARAMETER);
-    if (/^[0-9a-f]{8}$/.test(digest || "")) replay.digest = digest;
+    if (/^[0-9a-f]{8}(\.[0-9a-f]+)?$/.test(digest || "")) replay.digest = digest;
     try {
       bytes = await unpackRun(packed);
     } catch (error) {
@@ -149,29 +142,23 @@ export async function askedReplay() {
   return "Replaying " + replay.what + ".";
 }
 
-// The replay reached its picture: held there, checked against the picture it came with.
-async function reached(replay) {
+// The replay reached its picture: held there, checked against its run's log and the picture it
+// came with (a screenshot's own pixels, or a link's digest).
+function reached(replay) {
   replay.phase = "held";
   showNotice("");
-  const rgba = rasterRgba();
-  let check = "none", mismatch = "";
-  if (replay.digest !== null) {
-    check = pictureDigest(rgba) === replay.digest ? "match" : "mismatch";
-    if (check === "mismatch") mismatch = " It does not match the picture the link was made from.";
-  } else if (replay.png !== null) {
-    const differ = await differingPixels(replay.png, rgba);
-    check = differ === 0 ? "match" : "mismatch";
-    if (differ !== 0) {
-      mismatch = differ > 0 ? " It does not match its screenshot: " + differ + " pixels differ."
-                            : " It does not match its screenshot, whose size is not the screen's.";
+  let fault = text(page.module._morvane_replay_check());
+  if (fault === "" && replay.digest !== null) {
+    const rows = parseInt(replay.digest.split(".")[1] || "0", 16);
+    if (pictureDigest(rasterRgba(), rows) !== replay.digest) {
+      fault = "the run does not match the picture the link was made from";
     }
   }
+  const mismatch = fault === "" ? "" : " " + fault[0].toUpperCase() + fault.slice(1) + ".";
   replay.mismatch = mismatch;
-  document.body.dataset.replayCheck = check;
-  if (replay.phase === "held") {
-    say("The replayed run's picture." + mismatch +
-        (tapping() ? " A tap on the picture goes on." : " Any key goes on."), true);
-  }
+  document.body.dataset.replayCheck = fault === "" ? "match" : "mismatch";
+  say("The replayed run's picture." + mismatch +
+      (tapping() ? " A tap on the picture goes on." : " Any key goes on."), true);
   showTitle();
   showLabel();
 }
@@ -214,8 +201,12 @@ async function dropped(event) {
     say(file.name + ": " + why + ".", true);
     return;
   }
-  sessionStorage.setItem(DROPPED, text(page.module._morvane_run_text(1)));
-  if (bytes[0] === 0x89 && bytes[1] === 0x50) sessionStorage.setItem(DROPPED_PICTURE, base64(bytes));
+  try {
+    sessionStorage.setItem(DROPPED, base64(bytes));
+  } catch (error) {
+    say(file.name + ": too large to keep over the page's new start (" + error.name + ").", true);
+    return;
+  }
   location.reload();
 }
 

@@ -54,6 +54,13 @@ class OutputFile {
   std::string error_;
 };
 
+// What separates a folder from a name in the paths the system gives (Windows takes '/' too).
+#if defined(_WIN32)
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
 // Whether anything has the name `path` (a symbolic link that leads nowhere too).
 bool FileExists(const std::string& path);
 // Removes the file `path`, when it can.

@@ -3,8 +3,10 @@
 // screen.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "host/view/view_driver.h"
 
@@ -12,9 +14,14 @@ namespace morvane::host {
 
 class NullDriver final : public ViewDriver {
  public:
-  // Keys handed over at the next event taking, one event each time.
-  void Queue(const KeyEvent& key) { keys_.push_back(key); }
-  std::size_t queued() const { return keys_.size(); }
+  // Events handed over at the next event taking, one each time: a key, the surface hidden or
+  // shown, the surface's own break.
+  void Queue(const KeyEvent& key) { events_.push_back({Kind::kKey, key, false}); }
+  void QueueHidden(bool hidden) { events_.push_back({Kind::kHidden, {}, hidden}); }
+  void QueueBreak() { events_.push_back({Kind::kBreak, {}, false}); }
+  std::size_t queued() const { return events_.size(); }
+  // The states the view host told, in order.
+  const std::vector<ViewState>& states() const { return states_; }
   int presents() const { return presents_; }
   const std::string& status() const { return status_; }
 
@@ -25,9 +32,17 @@ class NullDriver final : public ViewDriver {
   bool TakeEvents(DriverEvents& events, int timeoutMs, int inputFd) override;
   int WakeFd() const override { return -1; }
   void Close() override { shown_ = false, closed_ = true; }
+  void ShowState(ViewState state) override { states_.push_back(state); }
 
  private:
-  std::deque<KeyEvent> keys_;
+  enum class Kind : std::uint8_t { kKey, kHidden, kBreak };
+  struct Event {
+    Kind kind;
+    KeyEvent key;
+    bool hidden;
+  };
+  std::deque<Event> events_;
+  std::vector<ViewState> states_;
   bool shown_ = false;
   bool closed_ = false;
   int presents_ = 0;

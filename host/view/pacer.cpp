@@ -2,9 +2,10 @@
 
 namespace morvane::host {
 
-Pacer::Due Pacer::Spent(Clock::time_point now) {
+Pacer::Due Pacer::Spent(Clock::time_point now, bool unpaced) {
   using Milliseconds = std::chrono::duration<double, std::milli>;
-  const PaceSchedule::Due due = schedule_.Spent(index_, Milliseconds(now - epoch_).count());
+  const PaceSchedule::Due due =
+      schedule_.SpentAt(unpaced ? 0 : preset().pointsPerSecond, Milliseconds(now - epoch_).count());
   return Due{now + std::chrono::duration_cast<Clock::duration>(Milliseconds(due.waitMs)),
              due.budget};
 }

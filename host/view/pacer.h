@@ -15,17 +15,29 @@ class Pacer {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // A budget for each of `budgetsPerSecond` a second (at least 1).
+  explicit Pacer(std::uint64_t budgetsPerSecond = 60)
+      : schedule_(budgetsPerSecond > 0 ? budgetsPerSecond : 1) {}
+
   // The budget is spent at `now`: until when the points plotted so far are due (`now` when they
-  // are, or unpaced), and the next budget.
+  // are, or unpaced), and the next budget. `unpaced`: as fast as it goes, whatever the preset (a
+  // replay on its way to its picture); the pace then starts afresh.
   struct Due {
     Clock::time_point until;
     std::uint64_t budget = 0;
   };
-  Due Spent(Clock::time_point now);
+  Due Spent(Clock::time_point now, bool unpaced = false);
   // Before the walk starts: its first budget.
-  std::uint64_t FirstBudget() { return schedule_.FirstBudget(index_); }
+  std::uint64_t FirstBudget(bool unpaced = false) {
+    return unpaced ? schedule_.FirstBudgetAt(0) : schedule_.FirstBudget(index_);
+  }
 
   void Step(int delta) { index_ = SteppedPace(index_, delta); }
+  // Preset `index` (the last one beyond the end).
+  void Select(std::size_t index) {
+    index_ = index < kPacePresets.size() ? index : kPacePresets.size() - 1;
+  }
+  std::size_t index() const { return index_; }
   const PacePreset& preset() const { return kPacePresets[index_]; }
   // Points plotted so far, to within the budget being spent now.
   std::uint64_t plotted() const { return schedule_.plotted(); }

@@ -16,8 +16,8 @@ constexpr int kMaxNumber = 999;  // STEM-999.png is the last name tried
 
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+  if (folder.back() == '/' || folder.back() == kPathSeparator) return folder + name;
+  return folder + kPathSeparator + name;
 }
 
 // One value of the file: "..." with backslash escapes, or the rest of the line unquoted.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "display/surface.h"
@@ -21,9 +22,25 @@ class DriverEvents {
   virtual void OnClosed() = 0;
   // The picture must be drawn whole again (exposed, resized).
   virtual void OnExposed() = 0;
+  // The surface is hidden (true) or shown again: while hidden the walk holds at its next slice,
+  // and it goes on where it was, the pace not catching up.
+  virtual void OnHidden(bool hidden) { (void)hidden; }
+  // The surface's own break (the page's Break button): the break key, sent again at every slice
+  // until the run reaches its key prompt (a break during a pause only ends the pause).
+  virtual void OnBreak() {}
 
  protected:
   ~DriverEvents() = default;
+};
+
+// What the walk is doing, for a surface that shows it beside the status.
+enum class ViewState : std::uint8_t {
+  kRunning,
+  kPaused,
+  kBreaking,  // the busy pause after a break, before the key prompt
+  kKeyPrompt,
+  kHidden,         // held while the surface is hidden
+  kHeldAtPicture,  // a replay held at its picture
 };
 
 class ViewDriver {
@@ -40,12 +57,14 @@ class ViewDriver {
   // The status: the window's title, a terminal's status line.
   virtual void ShowStatus(const std::string& status) = 0;
   // The one wait. Takes the events waiting, handing each to `events`; when `timeoutMs` is not 0,
-  // first waits that long (-1: for ever) for one, for a wake-up (a byte on WakeFd), or for input
-  // on `inputFd` (-1: none). True when a key, a wake-up, that input or the surface's end came.
-  // Not shown, it only waits for the wake-up or the input.
-  virtual bool TakeEvents(DriverEvents& events, int timeoutMs, int inputFd) = 0;
-  // A signal handler writes a byte here to end a wait at once; -1 when there is none.
-  virtual int WakeFd() const = 0;
+  // first waits that long (-1: for ever) for one, for a wake-up, or for the console's input
+  // `input` (its file descriptor where the system has them; -1: none). True when a key, a
+  // wake-up, that input or the surface's end came. Not shown, it only waits for the wake-up or
+  // the input.
+  virtual bool TakeEvents(DriverEvents& events, int timeoutMs, int input) = 0;
+  // Where a signal handler writes a byte to end a wait at once (a file descriptor); -1 when the
+  // surface has none (its own events end its waits).
+  virtual int WakeFd() const { return -1; }
   // The surface goes (the display restore, or the end of the run).
   virtual void Close() = 0;
 
@@ -53,6 +72,10 @@ class ViewDriver {
   // the program.
   virtual bool Has(HostAction action) const { return action != HostAction::kFullScreen; }
   virtual void SetFullScreen(bool on) { (void)on; }
+  // What the walk is doing now, told when it changes.
+  virtual void ShowState(ViewState state) { (void)state; }
+  // How many plot budgets a second the pace gives: one for each picture the surface shows.
+  virtual std::uint64_t PlotBudgetsPerSecond() const { return 60; }
   // How often the picture is presented at most while the walk runs.
   virtual std::chrono::microseconds RefreshPeriod() const {
     return std::chrono::microseconds(16667);  // about 60 a second

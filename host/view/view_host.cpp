@@ -55,7 +55,7 @@ int ViewHost::Run(display::Surface& surface, const std::function<int()>& walk) {
   const char* report = std::getenv(kPaceReportVariable);
   paceReport_ = report != nullptr && report[0] != '\0' && std::strcmp(report, "0") != 0;
   runStart_ = Clock::now();
-  surface.set_plot_budget(Give(pacer_.FirstBudget()));
+  surface.set_plot_budget(Give(pacer_.FirstBudget(toPicture())));
   const int result = walk();
   const HostArithmetic hostArithmetic(*this);
   std::string status;
@@ -84,9 +84,12 @@ std::uint64_t ViewHost::PlotBudgetSpent() {
     paused_ = false;
     UpdateStatus();
   }
-  if (given_ == holdAt_) Hold();
+  ShowState(ViewState::kRunning);
+  if (breakRequested_) keyboard_.BreakKey();
+  HoldWhileHidden();
+  if (given_ == holdAt_ && !breakRequested_) Hold();
   const Clock::time_point now = Clock::now();
-  const Pacer::Due due = pacer_.Spent(now);
+  const Pacer::Due due = pacer_.Spent(now, toPicture());
   if (gone_) {
     // A break that arrives during a pause only ends the pause: another follows until one ends
     // the run.
@@ -101,7 +104,14 @@ std::uint64_t ViewHost::PlotBudgetSpent() {
     ExpireStatus(now);
   }
   if (due.until > now) Wait(due.until, WaitEnds::kOnActivity, -1);
+  // Hidden during the wait: one budget is plotted after the hold, and the schedule, then far
+  // behind, starts afresh.
+  HoldWhileHidden();
   return Give(due.budget);
+}
+
+std::uint64_t ViewHost::plotsMade() const {
+  return given_ - (surface_ != nullptr ? surface_->plot_budget() : 0);
 }
 
 std::uint64_t ViewHost::Give(std::uint64_t budget) {
@@ -115,9 +125,26 @@ void ViewHost::Hold() {
   if (holdCheck_ && surface_ != nullptr) holdFault_ = holdCheck_(surface_->raster());
   UpdateStatus();
   Present(false);
+  ShowState(ViewState::kHeldAtPicture);
   Wait(kNoDeadline, WaitEnds::kOnHoldEnd, -1);
   holding_ = false;
   UpdateStatus();
+  ShowState(ViewState::kRunning);
+}
+
+void ViewHost::HoldWhileHidden() {
+  if (!hidden_ || gone_) return;
+  const ViewState was = state_;
+  Present(false);
+  ShowState(ViewState::kHidden);
+  Wait(kNoDeadline, WaitEnds::kOnShown, -1);
+  ShowState(was);
+}
+
+void ViewHost::ShowState(ViewState state) {
+  if (state == state_) return;
+  state_ = state;
+  driver_.ShowState(state);
 }
 
 void ViewHost::Wait(Clock::time_point deadline, WaitEnds ends, int inputFd) {
@@ -131,6 +158,7 @@ void ViewHost::Wait(Clock::time_point deadline, WaitEnds ends, int inputFd) {
     ExpireStatus(Clock::now());
     if (ends == WaitEnds::kOnActivity && ended) return;
     if (ends == WaitEnds::kOnHoldEnd && (holdEnders_ != enders || woken_)) return;
+    if (ends == WaitEnds::kOnShown && (!hidden_ || woken_)) return;
   }
   // Nothing shown to take events from: the wake-ups end a timed wait no sooner.
   if (deadline != kNoDeadline) {
@@ -171,18 +199,23 @@ void ViewHost::WaitForKeyboardEvent() {
     UpdateStatus();
   }
   Present(false);  // what the program wrote before it waits
+  ShowState(ViewState::kPaused);
   Wait(kNoDeadline, WaitEnds::kOnActivity, -1);
 }
 
 void ViewHost::BusyPause() {
   const HostArithmetic hostArithmetic(*this);
+  breakRequested_ = false;
   Present(false);
+  ShowState(ViewState::kBreaking);
   Wait(Clock::now() + kBusyPause, WaitEnds::kAtDeadline, -1);
 }
 
 // A key on the surface, or in the terminal the program was started from.
 void ViewHost::WaitForKey(const std::atomic<std::uint8_t>& cancel) {
   const HostArithmetic hostArithmetic(*this);
+  breakRequested_ = false;
+  ShowState(ViewState::kKeyPrompt);
   ConsoleKeys* keys = console();
   if (keys != nullptr) keys->BeginPrompt();
   const int consoleFd = keys != nullptr ? keys->fd() : -1;
@@ -210,6 +243,18 @@ void ViewHost::OnKey(const KeyEvent& key) {
   if (TakeHostKey(key)) return;
   if (EndsHold(key)) ++holdEnders_;
   for (const std::uint8_t code : translator_.Translate(key)) keyboard_.OnScanCode(code);
+}
+
+void ViewHost::OnHidden(bool hidden) {
+  activity_ = true;
+  hidden_ = hidden;
+}
+
+void ViewHost::OnBreak() {
+  activity_ = true;
+  breakRequested_ = true;
+  ++holdEnders_;
+  keyboard_.BreakKey();
 }
 
 void ViewHost::OnClosed() {
@@ -248,8 +293,7 @@ void ViewHost::Act(HostAction action) {
       break;
     case HostAction::kSlower:
     case HostAction::kFaster:
-      pacer_.Step(action == HostAction::kFaster ? +1 : -1);
-      ReportPace(pacer_.preset().name);
+      StepPace(action == HostAction::kFaster ? +1 : -1);
       break;
     case HostAction::kScreenshot:
       TakeScreenshot();
@@ -258,6 +302,16 @@ void ViewHost::Act(HostAction action) {
       ToggleRecording();
       break;
   }
+}
+
+void ViewHost::StepPace(int delta) {
+  SelectPace(SteppedPace(pacer_.index(), delta));
+}
+
+void ViewHost::SelectPace(std::size_t index) {
+  pacer_.Select(index);
+  ReportPace(pacer_.preset().name);
+  UpdateStatus();
 }
 
 void ViewHost::Present(bool whole) {

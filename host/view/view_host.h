@@ -30,7 +30,7 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
  public:
   // `console`, when given, is a second keyboard at the key prompt.
   explicit ViewHost(ViewDriver& driver, ConsoleKeys* console = nullptr)
-      : driver_(driver), console_(console) {}
+      : driver_(driver), console_(console), pacer_(driver.PlotBudgetsPerSecond()) {}
   ViewHost(const ViewHost&) = delete;
   ViewHost& operator=(const ViewHost&) = delete;
 
@@ -45,8 +45,22 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
     replay_ = replay;
   }
   // Before Run: once `plots` plots are made the walk holds, the picture as it is then, until a key
-  // that ends a hold (EndsHold) reaches the program, or a signal comes.
-  void HoldAt(std::uint64_t plots) { holdAt_ = plots; }
+  // that ends a hold (EndsHold) reaches the program, or a signal comes. With `unpaced`, the walk
+  // runs unpaced up to there, and at the pace after it.
+  void HoldAt(std::uint64_t plots, bool unpaced = false) {
+    holdAt_ = plots;
+    unpacedToHold_ = unpaced;
+  }
+  // On the way to the held picture unpaced, and how far: the plots given so far and the plots
+  // held at.
+  bool toPicture() const { return unpacedToHold_ && given_ < holdAt_; }
+  std::uint64_t given() const { return given_; }
+  std::uint64_t holdAt() const { return holdAt_; }
+  // The plots made so far, while the walk is suspended in a wait (or after the run).
+  std::uint64_t plotsMade() const;
+  // The pace, as the host's own keys change it.
+  void StepPace(int delta);
+  void SelectPace(std::size_t index);
   // Before Run: when the hold begins, `check` is given the raster; a line it returns (the run
   // does not match its picture) stands in the status while the walk holds.
   void set_hold_check(std::function<std::string(const display::Raster&)> check) {
@@ -83,12 +97,15 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
     kAtDeadline,  // the busy pause: keys are taken, the wait goes on
     kOnActivity,  // a key, a wake-up, the input, the surface's end
     kOnHoldEnd,   // a key that ends a hold, or a wake-up
+    kOnShown,     // the surface shown again, or a wake-up
   };
 
   // DriverEvents.
   void OnKey(const KeyEvent& key) override;
   void OnClosed() override;
   void OnExposed() override { exposed_ = true; }
+  void OnHidden(bool hidden) override;
+  void OnBreak() override;
 
   // The one wait: takes events until `ends` says so, or until `deadline` (max: none), the input
   // `inputFd` (-1: none) watched; a recording gets its frames meanwhile.
@@ -106,6 +123,8 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   void TakeScreenshot();
   std::uint64_t Give(std::uint64_t budget);
   void Hold();
+  void HoldWhileHidden();
+  void ShowState(ViewState state);
   void ToggleRecording();
   void RefreshRecording();
   int RecordingWait(int timeoutMs) const;
@@ -142,6 +161,11 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   std::uint64_t given_ = 0;
   std::uint64_t holdAt_ = ~std::uint64_t{0};
   bool holding_ = false;
+  bool unpacedToHold_ = false;
+  bool hidden_ = false;
+  // The surface's own break, sent again at every slice until the key prompt.
+  bool breakRequested_ = false;
+  ViewState state_ = ViewState::kRunning;
   bool paused_ = false;
   std::uint64_t holdEnders_ = 0;  // keys that end a hold, so far
   HostKeyboard keyboard_;

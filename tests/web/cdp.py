@@ -92,9 +92,15 @@ class Browser:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout=20, what=None):
+        """The expression's value once it is true; a page that navigates meanwhile is asked again."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except ProtocolError as error:
+                if "navigated or closed" not in str(error) and "context" not in str(error):
+                    raise
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:

@@ -5,10 +5,12 @@ its service worker for a visit without the network; a page that cannot load its 
 what failed; how often the walk is shown follows how the browser renders."""
 import os
 import shutil
+import struct
 import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -42,11 +44,12 @@ class Replays(PageCase):
         self.browser.wait_for("!document.getElementById('share-link').hidden", timeout=10,
                               what="the link")
         link = self.evaluate("document.getElementById('share-link').href")
-        self.assertRegex(link, r"#run=[A-Za-z0-9_-]+&picture=[0-9a-f]{8}$")
+        self.assertRegex(link, r"#run=[A-Za-z0-9_-]+&picture=[0-9a-f]{8}(\.[0-9a-f]+)?$")
         return link
 
     def wait_held(self, what, timeout=20):
-        self.browser.wait_for("document.body && document.body.dataset.state === 'running' && "
+        self.browser.wait_for("!window.__beforeDrop && "
+                              "document.body && document.body.dataset.state === 'running' && "
                               "typeof Module._morvane_holding === 'function' && "
                               "Module._morvane_holding() === 1 && "
                               "document.body.dataset.replayCheck !== undefined",
@@ -123,7 +126,10 @@ class Replays(PageCase):
         self.assertIn("does not match", self.status())
 
     def drop(self, path, selector):
+        """The file dropped at the element's centre; wait_held then waits for the page's new
+        start, not this one."""
         b = self.browser
+        b.evaluate("window.__beforeDrop = true")
         x, y = b.centre(selector)
         data = {"items": [], "files": [path], "dragOperationsMask": 1}
         for kind in ("dragEnter", "dragOver", "drop"):
@@ -139,9 +145,9 @@ class Replays(PageCase):
                 f.write(run)
             with open(os.path.join(folder, "shot.png"), "wb") as f:
                 f.write(shot)
-            for name, where, check in [("run.txt", "#main", "none"),
+            for name, where, check in [("run.txt", "#main", "match"),
                                        ("shot.png", "#main", "match"),
-                                       ("run.txt", "#save", "none"),
+                                       ("run.txt", "#save", "match"),
                                        ("shot.png", "#share-row", "match")]:
                 with self.subTest(f"{name} on {where}"):
                     self.open_fresh(self.url)
@@ -152,6 +158,52 @@ class Replays(PageCase):
                     self.assertEqual(self.evaluate("document.body.dataset.replayCheck"), check)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+
+
+    def test_a_screenshot_whose_pixels_were_changed_says_so(self):
+        """One byte of the screenshot's picture changed (two pixels), its run left as it was: the
+        replay reaches the run's picture, and the status says how far the screenshot is off."""
+        _, _, shot = self.paused_run()
+        folder = tempfile.mkdtemp(prefix="morvane-run-")
+        try:
+            path = os.path.join(folder, "edited.png")
+            with open(path, "wb") as f:
+                f.write(edited_png(shot))
+            self.open_fresh(self.url)
+            self.drop(path, "#main")
+            self.wait_held("the edited screenshot's picture")
+            self.assertEqual(self.evaluate("document.body.dataset.replayCheck"), "mismatch")
+            self.assertIn("does not match its picture: its replay differs in 2 pixels",
+                          self.status())
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_link_made_at_the_key_prompt_is_of_the_picture_under_the_report(self):
+        self.click("#break")
+        self.wait_state("prompt")
+        time.sleep(0.3)
+        link = self.share()
+        self.assertRegex(link, r"&picture=[0-9a-f]{8}\.[0-9a-f]+$")
+        self.open_fresh(link)
+        self.wait_held("the replay's picture")
+        self.assertEqual(self.evaluate("document.body.dataset.replayCheck"), "match")
+
+
+def edited_png(png):
+    """The PNG with one byte of its first image row's middle changed, its chunk's CRC made
+    good."""
+    at, out = 8, bytearray(png[:8])
+    while at < len(png):
+        size, kind = struct.unpack(">I4s", png[at:at + 8])
+        body = png[at + 8:at + 8 + size]
+        if kind == b"IDAT":
+            raw = bytearray(zlib.decompress(body))
+            raw[1 + 160] ^= 0x11  # row 0: the filter byte, then two pixels a byte
+            body = zlib.compress(bytes(raw))
+        out += struct.pack(">I4s", len(body), kind) + body
+        out += struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+        at += 12 + size
+    return bytes(out)
 
 
 class Offline(unittest.TestCase):

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/surface.h"
 #include "host/view/null_driver.h"
@@ -106,6 +107,46 @@ TEST(ViewHostHold, OnlyAKeyThatReachesTheProgramEndsIt) {
   EXPECT_EQ(Keystrokes(view.keyboard()), 1);
   EXPECT_FALSE(view.holding());
   EXPECT_EQ(view.pacer().preset().name, "20000");
+}
+
+// Hidden, the walk holds at its next slice whatever comes meanwhile, until the surface is shown
+// again; keys that came still reach the program.
+TEST(ViewHostHold, AHiddenSurfaceHoldsUntilShown) {
+  NullDriver driver;
+  ViewHost view(driver);
+  display::Surface surface(view);
+  driver.QueueHidden(true);
+  driver.Queue(Press(kLetterA, 0));
+  driver.QueueHidden(false);
+  view.Run(surface, [&] {
+    EXPECT_TRUE(view.Open());
+    surface.set_plot_budget(1);
+    view.PlotBudgetSpent();
+    return 0;
+  });
+  EXPECT_EQ(driver.queued(), 0u) << "the walk went on while hidden";
+  EXPECT_EQ(Keystrokes(view.keyboard()), 1);
+  EXPECT_EQ(driver.states(), (std::vector<ViewState>{ViewState::kHidden, ViewState::kRunning}));
+}
+
+// The surface's own break ends a replay's hold at once (and the run then reaches its break).
+TEST(ViewHostHold, TheSurfacesBreakEndsIt) {
+  NullDriver driver;
+  ViewHost view(driver);
+  display::Surface surface(view);
+  view.HoldAt(1);
+  driver.QueueBreak();
+  driver.Queue(Press(kLetterA, 0));  // taken after the hold, at the slice's look at the events
+  driver.Queue(Press(kLetterA, 0));
+  view.Run(surface, [&] {
+    EXPECT_TRUE(view.Open());
+    surface.set_plot_budget(1);
+    view.PlotBudgetSpent();
+    return 0;
+  });
+  EXPECT_EQ(driver.queued(), 1u) << "the hold waited past the break";
+  EXPECT_EQ(driver.states(),
+            (std::vector<ViewState>{ViewState::kHeldAtPicture, ViewState::kRunning}));
 }
 
 }  // namespace
