@@ -15,6 +15,7 @@
 #include "host/clock/run_file.h"
 #include "host/clock/shown.h"
 #include "host/posix/posix_process.h"
+#include "host/view/pace.h"
 #include "host/view/view_host.h"
 #include "host/x11/window_target.h"
 #include "host/x11/x11_driver.h"
@@ -30,20 +31,32 @@ constexpr int kUsageExit = 2;
 constexpr int kNoWindowExit = 1;
 
 constexpr const char* kHelp =
-    "Usage: morvane [--root | --window-id ID | --window | --help | --version]\n"
+    "Usage: morvane [--root | --window-id ID | --window] [--pace P] [--square-pixels]\n"
+    "       morvane --help | --version\n"
     "\n"
     "The random walk alone, as a screensaver: no title, no keys, no report. It runs until\n"
     "SIGTERM (exit 143) or until its window is destroyed (exit 0).\n"
     "\n"
     "  --root           draw on the window XSCREENSAVER_WINDOW names, else on the root window\n"
     "  --window-id ID   draw on the window ID (decimal, or hexadecimal with 0x)\n"
-    "  --window         draw in a window of its own (the default)\n";
+    "  --window         draw in a window of its own (the default)\n"
+    "  --pace P         points a second: a preset (60, 600, 2000, 6000, 20000, 60000,\n"
+    "                   600000), any number from 1 to 100000000, or max; 6000 by default\n"
+    "  --square-pixels  square pixels (640 x 350), not the 4:3 picture\n";
+
+// How the walk is shown: the pace in points a second (0: max) and the picture's shape.
+struct Presentation {
+  std::uint64_t pace = host::kPacePresets[host::kDefaultPace].pointsPerSecond;
+  host::Aspect aspect = host::Aspect::kFourByThree;
+};
 
 // The walk on the view host over the X window, the frame's output going nowhere: a break's report
 // is for no one to read.
 template <typename ClockType>
-int Run(host::X11Driver& driver, ClockType& clock) {
+int Run(host::X11Driver& driver, const Presentation& shown, ClockType& clock) {
   host::ViewHost view(driver);
+  view.SetPace(shown.pace);
+  view.set_aspect(shown.aspect);
   display::Surface surface(view);
   return view.Run(surface, [&] {
     const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -63,6 +76,7 @@ int Run(host::X11Driver& driver, ClockType& clock) {
 
 int main(int argc, char** argv) {
   std::optional<host::WindowTarget> target = host::WindowTarget{};
+  Presentation shown;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument(argv[i]);
     if (argument == "--help") {
@@ -92,6 +106,19 @@ int main(int argc, char** argv) {
       return kUsageExit;
     } else if (argument == "--window") {
       target = host::WindowTarget{};
+    } else if (argument == "--pace" && i + 1 < argc) {
+      const auto pace = host::ParsePace(argv[++i]);
+      if (!pace) {
+        std::fprintf(stderr, "morvane: --pace: '%s' is not a pace (see --help)\n",
+                     host::Shown(argv[i]).c_str());
+        return kUsageExit;
+      }
+      shown.pace = *pace;
+    } else if (argument == "--pace") {
+      std::fprintf(stderr, "morvane: --pace: needs a pace (see --help)\n");
+      return kUsageExit;
+    } else if (argument == "--square-pixels") {
+      shown.aspect = host::Aspect::kSquarePixels;
     } else {
       std::fprintf(stderr, "morvane: unknown argument '%s' (see --help)\n",
                    host::Shown(argv[i]).c_str());
@@ -119,8 +146,8 @@ int main(int argc, char** argv) {
   if (startHundredths) {
     host::ShiftedRealTime shifted(realTime, *startHundredths);
     host::LiveClock clock(shifted);
-    return Run(driver, clock);
+    return Run(driver, shown, clock);
   }
   host::LiveClock clock(realTime);
-  return Run(driver, clock);
+  return Run(driver, shown, clock);
 }

@@ -9,6 +9,19 @@ std::string PaceTitle(const PacePreset& preset) {
   return title;
 }
 
+std::optional<std::uint64_t> ParsePace(std::string_view text) {
+  constexpr std::uint64_t kFastest = 100'000'000;
+  if (text == "max") return 0;
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::uint64_t rate = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    rate = rate * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (rate == 0 || rate > kFastest) return std::nullopt;
+  return rate;
+}
+
 std::size_t SteppedPace(std::size_t index, int delta) {
   const auto last = static_cast<int>(kPacePresets.size()) - 1;
   int next = static_cast<int>(index) + delta;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ constexpr std::uint64_t BatchFor(std::uint64_t pointsPerSecond, std::uint64_t re
 
 // The title of the window and of the page: "Morvane - 6000 points/s", "Morvane - max".
 std::string PaceTitle(const PacePreset& preset);
+
+// A pace as the user writes it: a preset's name ("6000", "max"), or points a second from 1 to
+// 100,000,000; 0 for max. Nothing when it is neither.
+std::optional<std::uint64_t> ParsePace(std::string_view text);
 
 // The preset `delta` places from `index`, within the presets.
 std::size_t SteppedPace(std::size_t index, int delta);

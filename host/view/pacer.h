@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "host/view/pace.h"
 
@@ -29,21 +31,27 @@ class Pacer {
   Due Spent(Clock::time_point now, bool unpaced = false);
   // Before the walk starts: its first budget.
   std::uint64_t FirstBudget(bool unpaced = false) {
-    return unpaced ? schedule_.FirstBudgetAt(0) : schedule_.FirstBudget(index_);
+    return schedule_.FirstBudgetAt(unpaced ? 0 : preset().pointsPerSecond);
   }
 
-  void Step(int delta) { index_ = SteppedPace(index_, delta); }
+  // A rate of the user's in points a second (0: max): a preset's when it is one; the keys step
+  // from it to the presets on either side.
+  void SetRate(std::uint64_t pointsPerSecond);
+  void Step(int delta);
   // Preset `index` (the last one beyond the end).
   void Select(std::size_t index) {
+    custom_.reset();
     index_ = index < kPacePresets.size() ? index : kPacePresets.size() - 1;
   }
   std::size_t index() const { return index_; }
-  const PacePreset& preset() const { return kPacePresets[index_]; }
+  const PacePreset& preset() const { return custom_ ? custom_.value() : kPacePresets[index_]; }
   // Points plotted so far, to within the budget being spent now.
   std::uint64_t plotted() const { return schedule_.plotted(); }
 
  private:
   std::size_t index_ = kDefaultPace;
+  std::optional<PacePreset> custom_;
+  std::string customName_;
   PaceSchedule schedule_;
   const Clock::time_point epoch_ = Clock::now();
 };

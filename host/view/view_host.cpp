@@ -90,6 +90,7 @@ std::uint64_t ViewHost::PlotBudgetSpent() {
   if (given_ == holdAt_ && !breakRequested_) Hold();
   const Clock::time_point now = Clock::now();
   const Pacer::Due due = pacer_.Spent(now, toPicture());
+  if (toPicture()) ShowProgress(now);
   if (gone_) {
     // A break that arrives during a pause only ends the pause: another follows until one ends
     // the run.
@@ -120,7 +121,18 @@ std::uint64_t ViewHost::Give(std::uint64_t budget) {
   return budget;
 }
 
+// Unpaced up to the hold: the share drawn, once it takes longer than a moment.
+void ViewHost::ShowProgress(Clock::time_point now) {
+  constexpr auto kMoment = std::chrono::milliseconds(500);
+  if (now - runStart_ < kMoment || holdAt_ == 0) return;
+  const int percent = static_cast<int>(given_ * 100 / holdAt_);
+  if (percent == progressShown_) return;
+  progressShown_ = percent;
+  UpdateStatus();
+}
+
 void ViewHost::Hold() {
+  progressShown_ = -1;
   holding_ = true;
   if (holdCheck_ && surface_ != nullptr) holdFault_ = holdCheck_(surface_->raster());
   UpdateStatus();
@@ -336,6 +348,8 @@ void ViewHost::UpdateStatus() {
   if (!driver_.shown()) return;
   std::string status = PaceTitle(pacer_.preset());
   if (replay_) status += " - replay";
+  if (progressShown_ >= 0)
+    status += ", drawing its picture: " + std::to_string(progressShown_) + "%";
   if (holding_) status += ", held at its picture: any key goes on";
   if (holding_ && !holdFault_.empty()) status += " - " + holdFault_;
   if (paused_) status += " - paused";

@@ -61,6 +61,9 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   // The pace, as the host's own keys change it.
   void StepPace(int delta);
   void SelectPace(std::size_t index);
+  // Before Run: the pace in points a second (0: max), and the picture's shape.
+  void SetPace(std::uint64_t pointsPerSecond) { pacer_.SetRate(pointsPerSecond); }
+  void set_aspect(Aspect aspect) { aspect_ = aspect; }
   // Before Run: when the hold begins, `check` is given the raster; a line it returns (the run
   // does not match its picture) stands in the status while the walk holds.
   void set_hold_check(std::function<std::string(const display::Raster&)> check) {
@@ -122,6 +125,7 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   void ExpireStatus(Clock::time_point now);
   void TakeScreenshot();
   std::uint64_t Give(std::uint64_t budget);
+  void ShowProgress(Clock::time_point now);
   void Hold();
   void HoldWhileHidden();
   void ShowState(ViewState state);
@@ -167,6 +171,7 @@ class ViewHost final : public display::Screen, public frame::View, private Drive
   bool breakRequested_ = false;
   ViewState state_ = ViewState::kRunning;
   bool paused_ = false;
+  int progressShown_ = -1;        // the unpaced replay's percentage in the status, or -1
   std::uint64_t holdEnders_ = 0;  // keys that end a hold, so far
   HostKeyboard keyboard_;
   Pacer pacer_;

@@ -73,7 +73,8 @@ ctrl_key Pause
 expect_break_report 30
 
 # The window replays the run to its picture and holds there, its title saying so; a key goes on.
-start_morvane --run "$paused"
+# Unpaced up to the picture: at 60 points a second it would take minutes to get there.
+start_morvane --pace 60 --run "$paused"
 find_window
 held_title() { case $(xdotool getwindowname "$WID") in *"replay, held at its picture"*) ;; *) return 1 ;; esac; }
 wait_until held_title || fail "the replay's title: '$(xdotool getwindowname "$WID")'"
@@ -85,6 +86,7 @@ cmp -s "$WORK/replayed.rgb" "$WORK/paused.rgb" || fail "the window's replay diff
 xdotool key --window "$WID" a
 expect_moving "the replay, past its picture"
 case $(xdotool getwindowname "$WID") in *held*) fail "still held after a key" ;; *replay*) ;; *) fail "title" ;; esac
+case $(xdotool getwindowname "$WID") in "Morvane - 60 points/s - replay") ;; *) fail "the pace after the hold: '$(xdotool getwindowname "$WID")'" ;; esac
 ctrl_key Pause
 expect_break_report 30
 

@@ -25,6 +25,9 @@ expect 2 "--window-id: needs a window id" -- --window-id
 expect 2 "'0' is no window id" -- --window-id 0
 expect 2 "'0x' is no window id" -- --window-id 0x
 expect 2 "'12a' is no window id" -- --window-id 12a
+expect 2 "--pace: needs a pace" -- --root --pace
+expect 2 "--pace: '0' is not a pace" -- --root --pace 0
+expect 2 "--pace: 'fast' is not a pace" -- --root --pace fast
 expect 2 "XSCREENSAVER_WINDOW" XSCREENSAVER_WINDOW=root -- --root
 expect 2 "MORVANE_CLOCK_START" MORVANE_CLOCK_START=25:00:00.00 -- --root
 expect 2 "MORVANE_CLOCK_START" MORVANE_CLOCK_START=12:00 DISPLAY=:9999 -- --root

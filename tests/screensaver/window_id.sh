@@ -16,6 +16,12 @@ open_test_window() {
   read -r -t 10 TW_ID <&"${TW[0]}" || fail "the test window did not open"
 }
 
+# The test window goes, and with it its window.
+close_test_window() {
+  kill "$TW_PID"
+  wait "$TW_PID" 2>/dev/null || true
+}
+
 # The run ended within a second with EXIT_CODE $1 and nothing on standard output.
 expect_quiet_end() {
   wait_gone "$MORVANE_PID" 1 || fail "still running a second after $2"
@@ -43,9 +49,18 @@ xdotool windowmap --sync "$TW_ID"
 wait_for_picture "$TW_ID"
 echo "unmapped and mapped again: drawn again"
 
-kill "$TW_PID"
+close_test_window
 expect_quiet_end 0 "the window was destroyed"
 echo "the window destroyed: exit 0 at once, nothing on standard output"
+
+# Square pixels: the raster in proportion, 1280 x 700 in 1280 x 960, rows 130 to 829.
+open_test_window 1280 960
+start_morvane --square-pixels --window-id "$TW_ID"
+wait_for_picture "$TW_ID" --square --walker
+kill -TERM "$MORVANE_PID"
+expect_quiet_end 143 "SIGTERM"
+close_test_window
+echo "--square-pixels: 1280x700 in the middle of 1280x960"
 
 open_test_window 640 480
 start_morvane --window-id "$(printf '%d' "$TW_ID")"
@@ -62,7 +77,7 @@ wait_for_picture "$TW_ID"
 kill -INT "$MORVANE_PID"
 expect_quiet_end 0 "SIGINT"
 echo "SIGINT: a break, exit 0 at once, nothing on standard output"
-kill "$TW_PID"
+close_test_window
 
 unset XSCREENSAVER_WINDOW
 start_morvane --root
