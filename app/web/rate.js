@@ -11,12 +11,17 @@ import { $, dom, page } from "./context.js";
 // times a second; one that does not (a delay under NO_COST_MS is timing noise) as often as the
 // window, 60. Chromium without a GPU pays 5 to 7 ms a picture in its GPU
 // process, out of the page's sight and without delaying a frame: there a renderer that WebGL
-// names as software caps the rate at 12.
+// names as software caps the rate at 12. WebKit names every renderer "Apple GPU"; off Apple's own
+// systems (WebKitGTK, WPE) it composites through Mesa, whose threads spread a picture's cost over
+// every core, so that on a machine with cores to spare no frame shows it (about 100 ms of a core a
+// picture, measured): there a picture is taken to cost MASKED_COST_MS.
 const PICTURE_RATES = [60, 30, 20, 15, 12, 10, 6, 5, 4, 3, 2, 1];
 const PICTURE_BUDGET_MS = 25;  // of each second, at most, that the pictures hold the frames back
 const NO_COST_MS = 8;          // half a frame at 60 a second
 const PROBE_FRAMES = 12;       // of each kind
 const SOFTWARE_CAP = 12;
+const MASKED_RENDERER = /^apple gpu$/i;
+const MASKED_COST_MS = 100;
 // Software renderers as WebGL names them (Chromium's SwiftShader, Mesa's llvmpipe and softpipe,
 // Windows' Basic Render Driver, "Apple Software Renderer" and the like).
 const SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|software|basic render/i;
@@ -91,7 +96,14 @@ export async function choosePictureRate() {
     // Asked only where pictures cost no measurable time: WebGL on a software GL is not free.
     const renderer = webglRenderer();
     page.renderer = renderer || "";
-    if (renderer === null || SOFTWARE_RENDERER.test(renderer)) {
+    const apple = /Mac|iPhone|iPad|iPod/.test(navigator.platform || "");
+    if (renderer !== null && MASKED_RENDERER.test(renderer) && !apple) {
+      cost = MASKED_COST_MS;
+      page.pictureCostMs = cost;
+      rate = PICTURE_RATES.find((r) => r * cost <= PICTURE_BUDGET_MS) || 1;
+      why = "this browser hides its renderer and, away from Apple's systems, draws through a " +
+            "software GL whose every picture costs about " + cost + " ms of a core.";
+    } else if (renderer === null || SOFTWARE_RENDERER.test(renderer)) {
       rate = SOFTWARE_CAP;
       why = "this browser draws without a GPU, where every picture costs a few milliseconds " +
             "of a core.";
