@@ -1,8 +1,5 @@
 // morvane's screensaver: the walk alone on an X window, the one a screensaver daemon gives it, the
 // root window, a window given by its id, or one of its own.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -59,16 +56,13 @@ int Run(host::X11Driver& driver, const Presentation& shown, ClockType& clock) {
   view.set_aspect(shown.aspect);
   display::Surface surface(view);
   return view.Run(surface, [&] {
-    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    host::PosixProcess process(host::PosixProcessOptions{false, 0, nowhere});
+    host::PosixProcess process(host::PosixProcessOptions{false, 0, -1});
     process.set_wake_fd(driver.WakeFd());
     frame::Frame frame(process, view, surface);
     random::Generator generator;
     walk::ProgramVariables variables;
     walk::BasicMachine<ClockType> machine{surface, generator, clock, frame, variables};
-    const int code = walk::RunOnFrame(frame, machine);
-    if (nowhere >= 0) ::close(nowhere);
-    return code;
+    return walk::RunOnFrame(frame, machine);
   });
 }
 

@@ -270,6 +270,7 @@ frame::Trap PosixProcess::RunWithTraps(void (*program)(void*), void* context) {
 // after a termination signal; a failed write (a closed pipe, a full device) ends the output, never
 // the run.
 void PosixProcess::ConsoleOut(char c) {
+  if (options_.outputFd < 0) return;
   while (!outputBroken_) {
     if (!OutputReady(options_.outputFd)) break;
     const ssize_t written = write(options_.outputFd, &c, 1);

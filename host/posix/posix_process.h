@@ -15,7 +15,7 @@ struct PosixProcessOptions {
   // Both standard streams count as redirected (the record tool).
   bool consoleRedirected = false;
   int inputFd = 0;
-  int outputFd = 1;
+  int outputFd = 1;  // -1: what the program writes goes nowhere (the screensaver)
 };
 
 // Signals are process-wide: one PosixProcess runs a frame at a time.

@@ -45,7 +45,7 @@ class Display:
 
 
 class WebKit:
-    """One MiniBrowser session. Keys and pointers go through the driver's actions, which WebKit
+    """One MiniBrowser under its driver. Keys and pointers go through the driver's actions, which WebKit
     delivers as real input events to the page."""
 
     def __init__(self, display, width=1280, height=1000):
@@ -124,7 +124,7 @@ class WebKit:
                 raise TimeoutError(f"waited {timeout} s for {what or expression}")
             time.sleep(0.1)
 
-    # WebDriver's key values for the keys the page uses (the spec's table of normalised keys).
+    # WebDriver's key values for the keys the page uses (WebDriver's table of normalised keys).
     KEYS = {"Control": "\ue009", "Alt": "\ue00a", "Shift": "\ue008", "Pause": "\ue00b",
             "F5": "\ue035", "F9": "\ue039", "F10": "\ue03a", "Space": " ", "Enter": "\ue007"}
 
